@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vl {
+
+// Base of every error that ends a command; what() is the text shown in the error box.
+class EAnalysisError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A position outside a text list: "List index out of bounds (%d)".
+class EListError : public EAnalysisError
+{
+public:
+    explicit EListError(int index);
+};
+
+// A tree position outside the tree: "Invalid index"; or a node the tree cannot take.
+class ETreeError : public EAnalysisError
+{
+public:
+    using EAnalysisError::EAnalysisError;
+};
+
+// A file that cannot be opened, read or created.
+class EFileError : public EAnalysisError
+{
+public:
+    using EAnalysisError::EAnalysisError;
+};
+
+// The outline grew past the node limit of OutlineTree.
+class EOutlineLimit : public EAnalysisError
+{
+public:
+    using EAnalysisError::EAnalysisError;
+};
+
+} // namespace vl

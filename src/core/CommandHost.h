@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace vl {
+
+enum class CursorShape
+{
+    Busy,
+    Arrow,
+    Default
+};
+
+enum class CommandButton
+{
+    Analyse,
+    AddToTree,
+    Button1,
+    Exporttofile,
+    AddTexttoID,
+    AddProperties
+};
+
+// What a command needs of the window it runs in: status panels, cursor, pending events,
+// button states, a plain message box and the desktop's document opener. The window
+// implements it; the batch mode and the tests have their own.
+class CommandHost
+{
+public:
+    virtual ~CommandHost() = default;
+    // panel 0 carries phase texts, panel 1 progress texts and hints; texts are 8-bit.
+    virtual void ShowStatus(int panel, const std::string &text) = 0;
+    virtual void SetCursor(CursorShape shape) = 0;
+    // Lets the window repaint and handle queued input in the middle of a long command.
+    virtual void ProcessEvents() = 0;
+    virtual void SetButtonEnabled(CommandButton button, bool enabled) = 0;
+    // A plain message box with an OK button; returns when the user has closed it.
+    virtual void ShowMessage(const std::string &text) = 0;
+    // Hands a document to the desktop for its default action; the result is not used.
+    virtual void ShellLaunch(const std::string &file, const std::string &parameters,
+                             const std::string &folder, int showMode) = 0;
+    // Shows every node of the tree expanded (the batch mode has nothing to show).
+    virtual void ExpandAll(const class OutlineTree &tree) = 0;
+};
+
+} // namespace vl

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vl {
+
+class OutlineTree;
+
+// One node of an outline: its text, its parent and its children in order.
+class OutlineNode
+{
+public:
+    const std::string &Text() const { return text_; }
+    OutlineNode *Parent() const { return parent_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    OutlineNode *Child(int row) const { return children_[static_cast<size_t>(row)].get(); }
+    // Index among the parent's children (or among the top-level nodes).
+    int Row() const { return row_; }
+    // Number of ancestors: 0 for a top-level node.
+    int Level() const { return level_; }
+
+private:
+    friend class OutlineTree;
+    std::string text_;
+    OutlineNode *parent_ = nullptr;
+    std::vector<std::unique_ptr<OutlineNode>> children_;
+    int row_ = 0;
+    int level_ = 0;
+};
+
+// Told of every structural change, so that a view can follow the tree.
+class OutlineObserver
+{
+public:
+    virtual ~OutlineObserver() = default;
+    // parent is nullptr for the top level; rows are first..last inclusive.
+    virtual void NodesAboutToBeInserted(OutlineNode *parent, int first, int last) = 0;
+    virtual void NodesInserted() = 0;
+    virtual void NodesAboutToBeRemoved(OutlineNode *parent, int first, int last) = 0;
+    virtual void NodesRemoved() = 0;
+    virtual void NodeTextChanged(OutlineNode *node) = 0;
+    // Anything larger (sort, copy, clear): the view must rebuild.
+    virtual void TreeAboutToBeReset() = 0;
+    virtual void TreeReset() = 0;
+};
+
+// An ordered tree of 8-bit text nodes addressed by 0-based pre-order position.
+class OutlineTree
+{
+public:
+    using Node = OutlineNode *;
+    using NodeCompare = std::function<int(const OutlineNode &, const OutlineNode &)>;
+
+    // Default node limit: past it, inserting fails with EOutlineLimit.
+    static constexpr int kDefaultNodeLimit = 2'000'000;
+
+    OutlineTree();
+    ~OutlineTree();
+    OutlineTree(const OutlineTree &) = delete;
+    OutlineTree &operator=(const OutlineTree &) = delete;
+
+    int NodeCount() const;
+    Node NodeAt(int position) const; // fails with ETreeError "Invalid index"
+    Node FirstNode() const;
+    Node NextNode(Node node) const;
+    int TopLevelCount() const;
+    Node TopLevelNode(int row) const;
+
+    // parent == nullptr adds a top-level node.
+    Node AppendChild(Node parent, std::string text);
+    Node PrependChild(Node parent, std::string text);
+    int NodeLevel(Node node) const { return node->Level(); }
+    const std::string &NodeText(Node node) const { return node->Text(); }
+    void SetNodeText(Node node, std::string text);
+    void DeleteNode(Node node);
+    void Clear();
+    // Replaces every node by a copy of other's; texts longer than 255 characters are cut to 255.
+    void CopyNodesFrom(const OutlineTree &other);
+    bool HasChildNodes(Node node) const { return node->ChildCount() > 0; }
+
+    // Sorts node's children with the node comparison: the compare handler if set, else
+    // the locale's case-sensitive alphabetical comparison.
+    void SortChildren(Node node);
+    // Top level case-insensitively, then every node's children by SortChildren, in pre-order.
+    bool SortAlphabetically();
+    void SetCompareHandler(NodeCompare handler);
+    bool HasCompareHandler() const;
+
+    // Empties lines and fills it with one outline line per node: level spaces, then the text.
+    void ExportLines(std::vector<std::string> &lines) const;
+    // Writes the outline lines, each ended by CR LF, to path; fails with EFileError
+    // "Cannot create file %s". The previous file survives a failed write.
+    void SaveOutline(const std::string &path) const;
+
+    void SetNodeLimit(int limit);
+    int NodeLimit() const;
+
+    void SetObserver(OutlineObserver *observer);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// The two locale-aware comparisons of the outline sort (negative, zero or positive).
+int CompareTextsIgnoringCase(const std::string &a, const std::string &b);
+int CompareTextsCaseSensitive(const std::string &a, const std::string &b);
+
+} // namespace vl

@@ -1,0 +1,1 @@
+#include "TextFunctions.h"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "OutlineTree.h"
+#include "TextList.h"
+
+#include <string>
+
+namespace vl {
+
+// The window's working lists and trees, shared by every command.
+struct ThemeWorkspace
+{
+    ThemeWorkspace(); // TreeView1 starts with its root "Theme"
+
+    TextList ThemeList;
+    TextList ObjectList;
+    TextList CheckList;
+    OutlineTree TreeView1;
+    OutlineTree ObjectProps;
+    // Folder of the current theme; image names are taken relative to it.
+    std::string CurrentThemeDir;
+    // Where Export writes, and the working folder handed to the opener with it.
+    std::string ExportPath;
+    std::string ExportFolder;
+};
+
+} // namespace vl

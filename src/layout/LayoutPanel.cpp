@@ -1,0 +1,1 @@
+// The constraint layout panel (being built).
