@@ -1,1 +1,0 @@
-// The constraint layout panel (being built).
