@@ -1,0 +1,30 @@
+#include "RecordingHost.h"
+
+void RecordingHost::ShowStatus(int panel, const std::string &text)
+{
+    status[panel] = text;
+    statusHistory[panel].push_back(text);
+}
+
+void RecordingHost::SetCursor(vl::CursorShape shape)
+{
+    cursor = shape;
+    cursorHistory.push_back(shape);
+}
+
+void RecordingHost::SetButtonEnabled(vl::CommandButton button, bool enabled)
+{
+    buttons[button] = enabled;
+}
+
+void RecordingHost::ShellLaunch(const std::string &file, const std::string &parameters,
+                                const std::string &folder, int showMode)
+{
+    launches.push_back({file, parameters, folder, showMode});
+}
+
+bool RecordingHost::IsEnabled(vl::CommandButton button) const
+{
+    auto it = buttons.find(button);
+    return it != buttons.end() && it->second;
+}
