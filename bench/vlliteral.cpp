@@ -1,0 +1,34 @@
+// The plain reference analysis on a theme file, as the batch mode runs the fast one: read,
+// analyse, add the images. Prints the seconds taken and the node counts of both outlines.
+//   vlliteral FILE
+
+#include "AnalysisErrors.h"
+#include "LiteralAnalysis.h"
+#include "QuietHost.h"
+#include "Stopwatch.h"
+#include "ThemeCommands.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fputs("usage: vlliteral FILE\n", stderr);
+        return 2;
+    }
+    vl::ThemeWorkspace ws;
+    QuietHost host;
+    const Stopwatch watch;
+    try {
+        vl::ThemeCommands(ws, host).FileListBox1DblClick(argv[1]);
+        LiteralAnalysis literal(ws, host);
+        literal.AnalyseClick();
+        literal.AddPropertiesClick();
+    } catch (const vl::EAnalysisError &e) {
+        std::fprintf(stderr, "vlliteral: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%.6f %d %d\n", watch.Seconds(), ws.TreeView1.NodeCount(),
+                ws.ObjectProps.NodeCount());
+    return 0;
+}
