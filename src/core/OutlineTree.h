@@ -7,6 +7,7 @@
 
 namespace vl {
 
+class AlphabeticalOrder;
 class OutlineTree;
 
 // One node of an outline: its text, its parent and its children in order.
@@ -29,6 +30,8 @@ private:
     std::vector<std::unique_ptr<OutlineNode>> children_;
     int row_ = 0;
     int level_ = 0;
+    // Pre-order position, trusted only inside the tree's valid index prefix.
+    int position_ = -1;
 };
 
 // Told of every structural change, so that a view can follow the tree.
@@ -76,6 +79,8 @@ public:
     const std::string &NodeText(Node node) const { return node->Text(); }
     void SetNodeText(Node node, std::string text);
     void DeleteNode(Node node);
+    // Removes every child of node, with their descendants; node itself stays.
+    void DeleteChildren(Node node);
     void Clear();
     // Replaces every node by a copy of other's; texts longer than 255 characters are cut to 255.
     void CopyNodesFrom(const OutlineTree &other);
@@ -94,7 +99,10 @@ public:
     // Writes the outline lines, each ended by CR LF, to path; fails with EFileError
     // "Cannot create file %s". The previous file survives a failed write.
     void SaveOutline(const std::string &path) const;
+    // The bytes SaveOutline writes: every outline line followed by CR LF.
+    std::string OutlineBytes() const;
 
+    // At least 1; a tree that already holds more keeps its nodes but takes no new ones.
     void SetNodeLimit(int limit);
     int NodeLimit() const;
 
@@ -102,6 +110,13 @@ public:
 
 private:
     struct Impl;
+    Node InsertChild(Node parent, size_t row, std::string text);
+    void ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count);
+    // order == nullptr sorts with the compare handler.
+    void SortSiblings(std::vector<std::unique_ptr<OutlineNode>> &siblings,
+                      const AlphabeticalOrder *order) const;
+    static std::string OutlineLine(Node node);
+
     std::unique_ptr<Impl> d_;
 };
 

@@ -12,6 +12,8 @@ std::string LeftText(std::string_view s, long long n);
 std::string RightText(std::string_view s, long long n);
 // s without every leading and trailing character of code 0 to 32.
 std::string Trimmed(std::string_view s);
+// The same, as a view into s (no copy).
+std::string_view TrimmedView(std::string_view s);
 // 1-based position of the first occurrence of what in s, 0 when absent.
 int Pos(std::string_view what, std::string_view s);
 // Case-sensitive substring search anywhere in s.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "OutlineTree.h"
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// Outlines written as lines, one space of indent per level ("Theme", " A", "  B").
+inline void FillOutline(vl::OutlineTree &tree, const QStringList &lines)
+{
+    std::vector<vl::OutlineNode *> lastAtLevel;
+    for (const QString &line : lines) {
+        const qsizetype level = line.size() - line.trimmed().size();
+        vl::OutlineNode *parent = level == 0 ? nullptr : lastAtLevel[size_t(level - 1)];
+        vl::OutlineNode *node = tree.AppendChild(parent, line.mid(level).toStdString());
+        lastAtLevel.resize(size_t(level + 1));
+        lastAtLevel[size_t(level)] = node;
+    }
+}
+
+inline QStringList OutlineOf(const vl::OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
