@@ -1,4 +1,113 @@
-int main()
+#include "CommandLine.h"
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+
+#if __has_include("BatchMode.h")
+#include "BatchMode.h"
+#define VL_HAVE_BATCH 1
+#endif
+#if __has_include("GeometryDump.h")
+#include "GeometryDump.h"
+#define VL_HAVE_GEOMETRY 1
+#endif
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char **argv)
 {
-    return 0;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int PrintText(const QString &text, std::FILE *stream, int exitCode)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return exitCode;
+}
+
+int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
+{
+    // No display is needed: no widget is made.
+    QCoreApplication app(argc, argv);
+#ifdef VL_HAVE_BATCH
+    BatchOptions options;
+    options.themePath = QFile::encodeName(request.themeFile).toStdString();
+    options.outputPath = QFile::encodeName(request.outputPath).toStdString();
+    options.properties = request.properties;
+    return RunBatch(options, std::cout, std::cerr);
+#else
+    (void)request;
+    return PrintText(QStringLiteral("The batch mode is not available in this build.\n"), stderr, 1);
+#endif
+}
+
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+int RunGeometryDump(int argc, char **argv, const CommandLineRequest &request)
+{
+    // The window is laid out, never shown: any platform serves.
+    if (!HasDisplay())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#ifdef VL_HAVE_GEOMETRY
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return DumpGeometry(request.geometry, out, err);
+#else
+    (void)request;
+    return PrintText(QStringLiteral("The geometry dump is not available in this build.\n"), stderr,
+                     1);
+#endif
+}
+
+int RunWindow(int argc, char **argv, const CommandLineRequest &request)
+{
+    QApplication app(argc, argv);
+    TForm1 form;
+    if (request.themeDir.isEmpty())
+        form.FormCreate();
+    else
+        form.SetThemeDir(request.themeDir);
+    form.show();
+    if (!request.themeFile.isEmpty())
+        QTimer::singleShot(0, &form, [&form, &request] { form.OpenThemeFile(request.themeFile); });
+    const int exitCode = app.exec();
+    form.FormDestroy();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.01"));
+    const CommandLineRequest request = ParseCommandLine(ArgumentsOf(argc, argv));
+    switch (request.mode) {
+    case CommandLineRequest::Mode::Help:
+    case CommandLineRequest::Mode::Version:
+        return PrintText(request.text, stdout, 0);
+    case CommandLineRequest::Mode::Error:
+        return PrintText(request.text, stderr, kUsageErrorExit);
+    case CommandLineRequest::Mode::Batch:
+        return RunBatchMode(argc, argv, request);
+    case CommandLineRequest::Mode::DumpGeometry:
+        return RunGeometryDump(argc, argv, request);
+    case CommandLineRequest::Mode::Window:
+        break;
+    }
+    return RunWindow(argc, argv, request);
 }

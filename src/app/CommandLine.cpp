@@ -1,0 +1,98 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QString kDescription = QStringLiteral(
+    "Vantelle Theme Analyser v 0.01: reads a theme's .INI description and shows the outline "
+    "of its objects with their comments and image files.\n"
+    "\n"
+    "Without --theme-dir the theme folder is looked up in registry.ini of the Vantelle "
+    "configuration folder (see the README).\n"
+    "With --batch no window opens: the outline of THEME.INI is printed (or written to "
+    "--output), with the image entries when --properties is given.\n"
+    "--dump-geometry prints the bounds of every control of the window laid out at the given "
+    "client size, without showing it.");
+
+CommandLineRequest Failure(const QString &message, const QCommandLineParser &parser)
+{
+    CommandLineRequest request;
+    request.mode = CommandLineRequest::Mode::Error;
+    request.text = message + u'\n' + parser.helpText();
+    return request;
+}
+
+} // namespace
+
+CommandLineRequest ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(kDescription);
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption themeDirOption(
+        QStringLiteral("theme-dir"),
+        QStringLiteral("Use DIR as the current theme folder instead of looking it up."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption batchOption(
+        QStringLiteral("batch"), QStringLiteral("Analyse THEME.INI without a window and print "
+                                                "its outline."));
+    const QCommandLineOption propertiesOption(
+        QStringLiteral("properties"),
+        QStringLiteral("With --batch: list each object's image files under it as well."));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("With --batch: write the outline to FILE instead of printing it."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption geometryOption(
+        QStringLiteral("dump-geometry"),
+        QStringLiteral("Print the bounds of every control at the client size WIDTHxHEIGHT "
+                       "(for example 664x482) and end."),
+        QStringLiteral("WIDTHxHEIGHT"));
+    parser.addOptions(
+        {themeDirOption, batchOption, propertiesOption, outputOption, geometryOption});
+    parser.addPositionalArgument(
+        QStringLiteral("THEME.INI"),
+        QStringLiteral("Theme file to open, as if it were clicked in the file list."),
+        QStringLiteral("[THEME.INI]"));
+
+    if (!parser.parse(arguments))
+        return Failure(parser.errorText(), parser);
+
+    CommandLineRequest request;
+    if (parser.isSet(helpOption)) {
+        request.mode = CommandLineRequest::Mode::Help;
+        request.text = parser.helpText();
+        return request;
+    }
+    if (parser.isSet(versionOption)) {
+        request.mode = CommandLineRequest::Mode::Version;
+        request.text = QStringLiteral("vlanalyse 0.01\n");
+        return request;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return Failure(QStringLiteral("Only one theme file can be given."), parser);
+    request.themeFile = positional.value(0);
+    request.themeDir = parser.value(themeDirOption);
+    request.outputPath = parser.value(outputOption);
+    request.properties = parser.isSet(propertiesOption);
+    request.geometry = parser.value(geometryOption);
+
+    const bool batch = parser.isSet(batchOption);
+    const bool geometry = parser.isSet(geometryOption);
+    if (batch && geometry)
+        return Failure(QStringLiteral("--batch and --dump-geometry exclude each other."), parser);
+    if (!batch && (request.properties || parser.isSet(outputOption)))
+        return Failure(QStringLiteral("--properties and --output need --batch."), parser);
+    if (batch) {
+        if (request.themeFile.isEmpty())
+            return Failure(QStringLiteral("--batch needs a theme file."), parser);
+        request.mode = CommandLineRequest::Mode::Batch;
+    } else if (geometry) {
+        request.mode = CommandLineRequest::Mode::DumpGeometry;
+    }
+    return request;
+}

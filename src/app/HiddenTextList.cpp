@@ -1,0 +1,7 @@
+#include "HiddenTextList.h"
+
+HiddenTextList::HiddenTextList(vl::TextList &lines, QWidget *parent)
+    : QWidget(parent), lines_(lines)
+{
+    hide();
+}

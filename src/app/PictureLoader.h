@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+#include <stdexcept>
+
+// A picture that cannot be shown: missing, of an unknown kind, or damaged.
+class EPictureError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads a picture for the preview; its kind follows the file's extension (letter case
+// ignored): "bmp" a bitmap, "ico" an icon, "wmf" and "emf" metafiles.
+class PictureLoader
+{
+public:
+    // A picture claiming more pixels than this is refused before it is read.
+    static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+    static constexpr int kMaxSide = 32768;
+
+    static bool IsKnownExtension(const QString &extension);
+    // Throws EPictureError with "Cannot open file %s", "Unknown picture file extension
+    // (.%s)" or "Bitmap image is not valid".
+    static QPixmap Load(const QString &path);
+};

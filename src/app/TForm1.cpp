@@ -1,0 +1,433 @@
+#include "TForm1.h"
+
+#include "CommandRunner.h"
+#include "Cp1252.h"
+#include "DirectoryListBox.h"
+#include "DriveComboBox.h"
+#include "FileListBox.h"
+#include "FilterComboBox.h"
+#include "HiddenTextList.h"
+#include "ImageEntry.h"
+#include "PictureLoader.h"
+#include "THETreeView.h"
+#include "TLayoutPanel.h"
+#include "TextFunctions.h"
+#include "ThemeFolderLookup.h"
+#include "TwoPanelStatusBar.h"
+#include "WindowDescription.h"
+
+#include "AnalysisErrors.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace {
+
+std::string LocalBytes(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromLocalBytes(const std::string &bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
+{
+    SetUpWindow();
+    CreateLayoutPanel1();
+    runner_ = new CommandRunner(*this);
+    BindEvents();
+    SetExportLocation();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpWindow()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vantelle Theme Analyser v 0.01"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect centred(QPoint(), size());
+        centred.moveCenter(screen->availableGeometry().center());
+        move(centred.topLeft());
+    }
+}
+
+void TForm1::CreateLayoutPanel1()
+{
+    LayoutPanel1 = new TLayoutPanel(this);
+    LayoutPanel1->setObjectName(QStringLiteral("LayoutPanel1"));
+    ReadStoredLayout(*LayoutPanel1, QStringLiteral("LayoutPanel1"));
+    LayoutPanel1->setGeometry(0, 0, kClientWidth, kClientHeight);
+
+    CheckList = new HiddenTextList(workspace_.CheckList, LayoutPanel1);
+    CheckList->setObjectName(QStringLiteral("CheckList"));
+    CheckList->setGeometry(384, 584, 161, 65);
+    CreateLayoutPanel2();
+    CreateLayoutPanel3();
+    CreateStatusBar();
+}
+
+void TForm1::CreateLayoutPanel2()
+{
+    LayoutPanel2 = new TLayoutPanel(LayoutPanel1);
+    LayoutPanel2->setObjectName(QStringLiteral("LayoutPanel2"));
+    ReadStoredLayout(*LayoutPanel2, QStringLiteral("LayoutPanel2"));
+    LayoutPanel2->setGeometry(0, 0, 199, 461);
+
+    DriveComboBox1 = new DriveComboBox(LayoutPanel2);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(4, 4, 194, 19);
+    DirectoryListBox1 = new DirectoryListBox(LayoutPanel2);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(4, 26, 194, 92);
+    FilterComboBox1 = new FilterComboBox(LayoutPanel2);
+    FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
+    FilterComboBox1->setGeometry(4, 262, 194, 21);
+    Analyse = CreateButton(LayoutPanel2, QStringLiteral("Analyse"), QStringLiteral("Analyse"),
+                           {6, 286, 73, 25}, true, false);
+    AddToTree = CreateButton(LayoutPanel2, QStringLiteral("AddToTree"),
+                             QStringLiteral("Add To Tree"), {84, 286, 73, 25}, false, true);
+    Button1 = CreateButton(LayoutPanel2, QStringLiteral("Button1"), QStringLiteral("Sort"),
+                           {6, 316, 73, 25}, false, false);
+    Exporttofile = CreateButton(LayoutPanel2, QStringLiteral("Exporttofile"),
+                                QStringLiteral("Export"), {84, 286, 73, 25}, true, false);
+    FileListBox1 = new FileListBox(LayoutPanel2);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setGeometry(4, 121, 194, 138);
+    FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+    FileListBox1->SetMask(FilterComboBox1->Mask());
+    ObjectList = new HiddenTextList(workspace_.ObjectList, LayoutPanel2);
+    ObjectList->setObjectName(QStringLiteral("ObjectList"));
+    ObjectList->setGeometry(174, 344, 185, 113);
+    AddTexttoID = CreateButton(LayoutPanel2, QStringLiteral("AddTexttoID"),
+                               QStringLiteral("Add Text"), {84, 286, 75, 25}, false, true);
+    AddProperties = CreateButton(LayoutPanel2, QStringLiteral("AddProperties"),
+                                 QStringLiteral("Add Properties"), {6, 316, 153, 25}, true, false);
+    ScrollBox1 = new QScrollArea(LayoutPanel2);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(0, 341, 199, 119);
+    VLImage = new QLabel;
+    VLImage->setObjectName(QStringLiteral("VLImage"));
+    VLImage->setAlignment(Qt::AlignCenter);
+    VLImage->setGeometry(0, 0, 361, 165);
+    ScrollBox1->setWidget(VLImage);
+}
+
+void TForm1::CreateLayoutPanel3()
+{
+    LayoutPanel3 = new TLayoutPanel(LayoutPanel1);
+    LayoutPanel3->setObjectName(QStringLiteral("LayoutPanel3"));
+    ReadStoredLayout(*LayoutPanel3, QStringLiteral("LayoutPanel3"));
+    LayoutPanel3->setGeometry(199, 0, 465, 461);
+
+    ThemeList = new HiddenTextList(workspace_.ThemeList, LayoutPanel3);
+    ThemeList->setObjectName(QStringLiteral("ThemeList"));
+    ThemeList->setGeometry(0, 461, 465, 138);
+    TreeView1 = new THETreeView(workspace_.TreeView1, LayoutPanel3);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setGeometry(0, 0, 233, 461);
+    ObjectProps = new THETreeView(workspace_.ObjectProps, LayoutPanel3);
+    ObjectProps->setObjectName(QStringLiteral("ObjectProps"));
+    ObjectProps->setGeometry(233, 0, 232, 461);
+}
+
+void TForm1::CreateStatusBar()
+{
+    StatusBar1 = new TwoPanelStatusBar(LayoutPanel1);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(1, 462, 662, 19);
+    LayoutPanel1->SetBottomAligned(StatusBar1);
+}
+
+QPushButton *TForm1::CreateButton(QWidget *parent, const QString &name, const QString &caption,
+                                  const QRect &bounds, bool visible, bool enabled)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(bounds);
+    button->setVisible(visible);
+    button->setEnabled(enabled);
+    return button;
+}
+
+void TForm1::BindEvents()
+{
+    connect(DriveComboBox1, &DriveComboBox::DriveChosen, this,
+            [this](const QString &folder) { MoveToFolder(folder); });
+    connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        RunCommand([this, item] { DirectoryListBox1->OpenEntry(DirectoryListBox1->row(item)); });
+    });
+    connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this,
+            [this](const QString &folder) {
+                DriveComboBox1->FollowDirectory(folder);
+                FileListBox1->SetDirectory(folder);
+            });
+    connect(FilterComboBox1, &FilterComboBox::MaskChanged, FileListBox1, &FileListBox::SetMask);
+    connect(FileListBox1, &FileListBox::FileClicked, this, &TForm1::FileListBox1DblClick);
+    connect(Analyse, &QPushButton::clicked, this, &TForm1::AnalyseClick);
+    connect(AddToTree, &QPushButton::clicked, this, &TForm1::AddToTreeClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Exporttofile, &QPushButton::clicked, this, &TForm1::ExporttofileClick);
+    connect(AddTexttoID, &QPushButton::clicked, this, &TForm1::AddTexttoIDClick);
+    connect(AddProperties, &QPushButton::clicked, this, &TForm1::AddPropertiesClick);
+    connect(ObjectProps, &QAbstractItemView::clicked, this, &TForm1::ObjectPropsClick);
+    connect(ObjectProps, &THETreeView::KeyPressed, this, &TForm1::ObjectPropsKeyPress);
+    connect(ObjectProps, &THETreeView::KeyReleased, this, &TForm1::ObjectPropsKeyUp);
+    connect(ObjectProps, &THETreeView::MouseDown, this, &TForm1::ObjectPropsMouseDown);
+    connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
+    connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
+}
+
+void TForm1::SetExportLocation()
+{
+    const QString home = QDir::homePath();
+    workspace_.ExportPath =
+        LocalBytes(QDir(home).filePath(QStringLiteral("VL Theme Analysis.Txt")));
+    workspace_.ExportFolder = LocalBytes(home);
+}
+
+void TForm1::FormCreate()
+{
+    RunCommand([this] {
+        const QString folder = ThemeFolderLookup().Lookup();
+        workspace_.CurrentThemeDir = LocalBytes(folder);
+        DirectoryListBox1->SetDirectory(folder);
+    });
+}
+
+void TForm1::SetThemeDir(const QString &folder)
+{
+    RunCommand([this, folder] {
+        workspace_.CurrentThemeDir = LocalBytes(QFileInfo(folder).absoluteFilePath());
+        DirectoryListBox1->SetDirectory(folder);
+    });
+}
+
+void TForm1::OpenThemeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    bool listed = false;
+    RunCommand([&] {
+        if (!file.isFile())
+            throw vl::EFileError("Cannot open file " + LocalBytes(path));
+        DirectoryListBox1->SetDirectory(file.absolutePath());
+        listed = !FileListBox1->findItems(file.fileName(), Qt::MatchExactly).isEmpty();
+        if (!listed) {
+            throw vl::EFileError(LocalBytes(path) + " is not a theme file (" +
+                                 LocalBytes(FileListBox1->Mask()) + ")");
+        }
+    });
+    // The selection runs the reader as its own command, as a click would.
+    if (listed)
+        FileListBox1->SelectFile(file.fileName());
+}
+
+void TForm1::FormDestroy()
+{
+    workspace_.CurrentThemeDir.clear();
+}
+
+void TForm1::MoveToFolder(const QString &folder)
+{
+    RunCommand([this, folder] { DirectoryListBox1->SetDirectory(folder); });
+}
+
+void TForm1::RunCommand(const std::function<void()> &command)
+{
+    runner_->Run(command);
+}
+
+void TForm1::CommandStarted()
+{
+    TreeView1->BeginCommand();
+    ObjectProps->BeginCommand();
+}
+
+void TForm1::CommandEnded()
+{
+    TreeView1->EndCommand();
+    ObjectProps->EndCommand();
+    // Closing waited for the command.
+    if (closePending_)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (runner_->IsRunning()) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    closePending_ = false;
+    QWidget::closeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPanel1->setGeometry(rect());
+}
+
+void TForm1::FileListBox1DblClick(const QString &path)
+{
+    RunCommand([this, path] { commands_.FileListBox1DblClick(LocalBytes(path)); });
+}
+
+void TForm1::AnalyseClick()
+{
+    RunCommand([this] { commands_.AnalyseClick(); });
+}
+
+void TForm1::AddToTreeClick()
+{
+    RunCommand([this] { commands_.AddToTreeClick(); });
+}
+
+void TForm1::Button1Click()
+{
+    RunCommand([this] { commands_.Button1Click(); });
+}
+
+void TForm1::AddTexttoIDClick()
+{
+    RunCommand([this] { commands_.AddTexttoIDClick(); });
+}
+
+void TForm1::AddPropertiesClick()
+{
+    RunCommand([this] { commands_.AddPropertiesClick(); });
+}
+
+void TForm1::ExporttofileClick()
+{
+    RunCommand([this] { commands_.ExporttofileClick(); });
+}
+
+void TForm1::ObjectPropsClick()
+{
+    RunCommand([this] { PreviewSelectedImage(); });
+}
+
+void TForm1::ObjectPropsKeyPress()
+{
+    RunCommand([this] { PreviewSelectedImage(); });
+}
+
+void TForm1::ObjectPropsKeyUp()
+{
+    RunCommand([this] { PreviewSelectedImage(); });
+}
+
+void TForm1::ObjectPropsMouseDown(Qt::MouseButton button)
+{
+    RunCommand([this, button] { EditSelectedImage(button); });
+}
+
+void TForm1::PreviewSelectedImage()
+{
+    const vl::OutlineNode *node = ObjectProps->SelectedNode();
+    if (node == nullptr || !vl::Contains(node->Text(), "IMAGEFILE"))
+        return;
+    const std::string fileName = vl::ImageFileName(node->Text());
+    if (!vl::Contains(fileName, "bmp"))
+        return;
+    // The shown picture stays when loading fails.
+    const QPixmap picture =
+        PictureLoader::Load(vl::ImagePath(workspace_.CurrentThemeDir, fileName));
+    VLImage->setPixmap(picture);
+    VLImage->resize(picture.size());
+}
+
+void TForm1::EditSelectedImage(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    const vl::OutlineNode *node = ObjectProps->SelectedNode();
+    if (node == nullptr || !vl::Contains(node->Text(), "bmp"))
+        return;
+    const QString path = vl::ImagePath(workspace_.CurrentThemeDir, vl::ImageFileName(node->Text()));
+    // A theme file comes from outside: only pictures go to the desktop.
+    if (vl::IsPictureFile(path))
+        ShellLaunch(LocalBytes(path), std::string(), workspace_.CurrentThemeDir, 1);
+}
+
+void TForm1::ShowStatus(int panel, const std::string &text)
+{
+    StatusBar1->SetPanelText(panel, vl::DecodeCp1252(text));
+}
+
+void TForm1::SetCursor(vl::CursorShape shape)
+{
+    cursor_.Set(shape);
+}
+
+void TForm1::ProcessEvents()
+{
+    eventPump_.Pump();
+}
+
+QPushButton *TForm1::ButtonOf(vl::CommandButton button) const
+{
+    switch (button) {
+    case vl::CommandButton::Analyse:
+        return Analyse;
+    case vl::CommandButton::AddToTree:
+        return AddToTree;
+    case vl::CommandButton::Button1:
+        return Button1;
+    case vl::CommandButton::Exporttofile:
+        return Exporttofile;
+    case vl::CommandButton::AddTexttoID:
+        return AddTexttoID;
+    case vl::CommandButton::AddProperties:
+        return AddProperties;
+    }
+    return nullptr;
+}
+
+void TForm1::SetButtonEnabled(vl::CommandButton button, bool enabled)
+{
+    if (QPushButton *control = ButtonOf(button))
+        control->setEnabled(enabled);
+}
+
+void TForm1::ShowMessage(const std::string &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromLocal8Bit(text),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::ShellLaunch(const std::string &file, const std::string &, const std::string &folder,
+                         int)
+{
+    opener_(FromLocalBytes(file), FromLocalBytes(folder));
+}
+
+void TForm1::ExpandAll(const vl::OutlineTree &tree)
+{
+    if (&tree == &workspace_.TreeView1)
+        TreeView1->ExpandAll();
+    else if (&tree == &workspace_.ObjectProps)
+        ObjectProps->ExpandAll();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "CommandHost.h"
+#include "DocumentOpener.h"
+#include "ScreenCursor.h"
+#include "ThemeCommands.h"
+#include "ThemeWorkspace.h"
+#include "ThrottledEventPump.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CommandRunner;
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+class FilterComboBox;
+class HiddenTextList;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class THETreeView;
+class TLayoutPanel;
+class TwoPanelStatusBar;
+
+// The main window: the file-browser controls, the command buttons, the picture preview
+// and the two outline trees, arranged by three layout panels. It binds every control to
+// the theme commands and offers them its status panels, cursor and dialogs.
+class TForm1 : public QWidget, public vl::CommandHost
+{
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 664;
+    static constexpr int kClientHeight = 482;
+
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start: looks up the theme folder and moves the folder list there.
+    void FormCreate();
+    // In place of the lookup: the theme folder is given.
+    void SetThemeDir(const QString &folder);
+    // A theme file given at start: its folder is opened and the file selected, as a user
+    // would click it.
+    void OpenThemeFile(const QString &path);
+    // The program ends: the theme folder is forgotten.
+    void FormDestroy();
+
+    vl::ThemeWorkspace &Workspace() { return workspace_; }
+    CommandRunner &Runner() const { return *runner_; }
+    // Replaces the desktop's document opener (tests).
+    void SetDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
+
+    // Event handlers.
+    void FileListBox1DblClick(const QString &path);
+    void AnalyseClick();
+    void AddToTreeClick();
+    void Button1Click();
+    void AddTexttoIDClick();
+    void AddPropertiesClick();
+    void ExporttofileClick();
+    void ObjectPropsClick();
+    void ObjectPropsKeyPress();
+    void ObjectPropsKeyUp();
+    void ObjectPropsMouseDown(Qt::MouseButton button);
+
+    // vl::CommandHost
+    void ShowStatus(int panel, const std::string &text) override;
+    void SetCursor(vl::CursorShape shape) override;
+    void ProcessEvents() override;
+    void SetButtonEnabled(vl::CommandButton button, bool enabled) override;
+    void ShowMessage(const std::string &text) override;
+    void ShellLaunch(const std::string &file, const std::string &parameters,
+                     const std::string &folder, int showMode) override;
+    void ExpandAll(const vl::OutlineTree &tree) override;
+
+    // The controls, named as in the window description.
+    TLayoutPanel *LayoutPanel1 = nullptr;
+    HiddenTextList *CheckList = nullptr;
+    TLayoutPanel *LayoutPanel2 = nullptr;
+    DriveComboBox *DriveComboBox1 = nullptr;
+    DirectoryListBox *DirectoryListBox1 = nullptr;
+    FilterComboBox *FilterComboBox1 = nullptr;
+    QPushButton *Analyse = nullptr;
+    QPushButton *AddToTree = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Exporttofile = nullptr;
+    FileListBox *FileListBox1 = nullptr;
+    HiddenTextList *ObjectList = nullptr;
+    QPushButton *AddTexttoID = nullptr;
+    QPushButton *AddProperties = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QLabel *VLImage = nullptr;
+    TLayoutPanel *LayoutPanel3 = nullptr;
+    HiddenTextList *ThemeList = nullptr;
+    THETreeView *TreeView1 = nullptr;
+    THETreeView *ObjectProps = nullptr;
+    TwoPanelStatusBar *StatusBar1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SetUpWindow();
+    void CreateLayoutPanel1();
+    void CreateLayoutPanel2();
+    void CreateLayoutPanel3();
+    void CreateStatusBar();
+    QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
+                              const QRect &bounds, bool visible, bool enabled);
+    void BindEvents();
+    void SetExportLocation();
+    void RunCommand(const std::function<void()> &command);
+    void MoveToFolder(const QString &folder);
+    void PreviewSelectedImage();
+    void EditSelectedImage(Qt::MouseButton button);
+    QPushButton *ButtonOf(vl::CommandButton button) const;
+    void CommandStarted();
+    void CommandEnded();
+
+    vl::ThemeWorkspace workspace_;
+    vl::ThemeCommands commands_;
+    ScreenCursor cursor_;
+    ThrottledEventPump eventPump_;
+    DocumentOpener opener_ = OpenWithDesktop;
+    CommandRunner *runner_ = nullptr;
+    bool closePending_ = false;
+};

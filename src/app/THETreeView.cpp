@@ -1,0 +1,131 @@
+#include "THETreeView.h"
+
+#include "OutlineModel.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
+    : QTreeView(parent), model_(new OutlineModel(tree, this))
+{
+    setModel(model_);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setIndentation(19);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // The drag scroll below is the only one.
+    setAutoScroll(false);
+}
+
+vl::OutlineTree &THETreeView::Tree() const
+{
+    return model_->Tree();
+}
+
+void THETreeView::SetSortType(TSortType sortType)
+{
+    if (sortType == sortType_)
+        return;
+    sortType_ = sortType;
+    const bool sorts = sortType == stText || sortType == stBoth ||
+                       (sortType == stData && Tree().HasCompareHandler());
+    if (sorts)
+        Tree().SortAlphabetically();
+}
+
+void THETreeView::ExpandAll()
+{
+    if (model_->IsHidden())
+        expandWhenShown_ = true;
+    else
+        expandAll();
+}
+
+vl::OutlineNode *THETreeView::SelectedNode() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : model_->NodeOf(selected.first());
+}
+
+void THETreeView::SelectNode(vl::OutlineNode *node)
+{
+    const QModelIndex index = model_->IndexOf(node);
+    if (index.isValid())
+        scrollTo(index);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void THETreeView::BeginCommand()
+{
+    model_->BeginCommand();
+}
+
+void THETreeView::EndCommand()
+{
+    model_->EndCommand();
+    if (expandWhenShown_ && !model_->IsHidden())
+        expandAll();
+    expandWhenShown_ = false;
+}
+
+void THETreeView::mousePressEvent(QMouseEvent *event)
+{
+    emit MouseDown(event->button());
+    // The right button leaves the selection as it was.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void THETreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->text().isEmpty())
+        emit KeyPressed();
+    QTreeView::keyPressEvent(event);
+}
+
+void THETreeView::keyReleaseEvent(QKeyEvent *event)
+{
+    QTreeView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        emit KeyReleased();
+}
+
+void THETreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (dragOverHandler_)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void THETreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const bool accepted = dragOverHandler_ && dragOverHandler_(*event);
+    event->setAccepted(accepted);
+    if (accepted)
+        ScrollDragBands(qRound(event->position().y()));
+}
+
+void THETreeView::ScrollDragBands(int y)
+{
+    const int h = height();
+    if (h - kScrollBand < y && y < h)
+        PostScroll(QAbstractSlider::SliderSingleStepAdd);
+    if (y < kScrollBand)
+        PostScroll(QAbstractSlider::SliderSingleStepSub);
+}
+
+void THETreeView::PostScroll(QAbstractSlider::SliderAction action)
+{
+    // Queued, so that each drag event scrolls one line after it has returned.
+    QScrollBar *bar = verticalScrollBar();
+    QMetaObject::invokeMethod(
+        bar, [bar, action] { bar->triggerAction(action); }, Qt::QueuedConnection);
+}

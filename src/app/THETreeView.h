@@ -1,0 +1,80 @@
+#pragma once
+
+#include "OutlineTree.h"
+
+#include <QTreeView>
+
+#include <functional>
+
+class OutlineModel;
+
+// The outline tree control: a tree view over a core outline tree, editable in place, with
+// a one-off alphabetical sort, the drag auto-scroll near its edges and the events that
+// the window binds (mouse down before the selection changes, key press before the tree
+// handles the key, key release after).
+class THETreeView : public QTreeView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString PrintOutTitle READ PrintOutTitle WRITE SetPrintOutTitle)
+    Q_PROPERTY(TSortType SortType READ SortType WRITE SetSortType)
+public:
+    enum TSortType
+    {
+        stNone,
+        stData,
+        stText,
+        stBoth
+    };
+    Q_ENUM(TSortType)
+
+    // Height of the bands along the top and bottom edges that scroll while dragging.
+    static constexpr int kScrollBand = 20;
+
+    explicit THETreeView(vl::OutlineTree &tree, QWidget *parent = nullptr);
+
+    vl::OutlineTree &Tree() const;
+    OutlineModel &Model() const { return *model_; }
+
+    QString PrintOutTitle() const { return printOutTitle_; }
+    void SetPrintOutTitle(const QString &title) { printOutTitle_ = title; }
+    TSortType SortType() const { return sortType_; }
+    // Storing a new value sorts the tree once (stText, stBoth, or stData with a compare
+    // handler); nothing keeps it sorted afterwards.
+    void SetSortType(TSortType sortType);
+
+    // Expands every node; while the tree is hidden from the view, once it is shown again.
+    void ExpandAll();
+    // The node selected by the user's clicks or keys, or nullptr.
+    vl::OutlineNode *SelectedNode() const;
+    void SelectNode(vl::OutlineNode *node);
+
+    // Decides whether a drag over the tree may drop; without one no drop is accepted.
+    using DragOverHandler = std::function<bool(QDragMoveEvent &)>;
+    void SetDragOverHandler(DragOverHandler handler) { dragOverHandler_ = std::move(handler); }
+
+    // A command starts or ends; see OutlineModel.
+    void BeginCommand();
+    void EndCommand();
+
+signals:
+    void MouseDown(Qt::MouseButton button);
+    void KeyPressed();
+    void KeyReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+
+private:
+    void ScrollDragBands(int y);
+    void PostScroll(QAbstractSlider::SliderAction action);
+
+    OutlineModel *model_;
+    QString printOutTitle_;
+    TSortType sortType_ = stNone;
+    DragOverHandler dragOverHandler_;
+    bool expandWhenShown_ = false;
+};
