@@ -1,1 +1,78 @@
 #include "ThemeCommands.h"
+
+#include "AnalysisExport.h"
+#include "CommentAnnotation.h"
+#include "ImageFileLists.h"
+#include "ObjectTreeBuilder.h"
+#include "ParentScan.h"
+#include "ThemeFileReader.h"
+
+namespace vl {
+
+ThemeCommands::ThemeCommands(ThemeWorkspace &workspace, CommandHost &host)
+    : ws_(workspace), host_(host)
+{
+}
+
+void ThemeCommands::FileListBox1DblClick(const std::string &path)
+{
+    ReadThemeFile(ws_, host_, path);
+}
+
+void ThemeCommands::AnalyseClick()
+{
+    host_.ShowStatus(0, "Analysing...");
+    host_.SetButtonEnabled(CommandButton::Analyse, false);
+    host_.SetCursor(CursorShape::Busy);
+    ParentScan();
+    AddToTreeClick();
+    Button1Click();
+    AddTexttoIDClick();
+    ws_.ObjectProps.CopyNodesFrom(ws_.TreeView1);
+    host_.SetButtonEnabled(CommandButton::Exporttofile, true);
+    host_.SetButtonEnabled(CommandButton::AddProperties, true);
+    host_.ExpandAll(ws_.TreeView1);
+}
+
+void ThemeCommands::ParentScan()
+{
+    ScanParents(ws_, host_);
+}
+
+void ThemeCommands::AddToTreeClick()
+{
+    BuildObjectTree(ws_, host_);
+}
+
+void ThemeCommands::Button1Click()
+{
+    host_.ShowStatus(0, "Sorting...");
+    host_.SetCursor(CursorShape::Busy);
+    ws_.TreeView1.SortAlphabetically();
+    host_.SetCursor(CursorShape::Default);
+    host_.ShowStatus(0, "Sorted!");
+}
+
+void ThemeCommands::AddTexttoIDClick()
+{
+    AnnotateComments(ws_, host_);
+}
+
+void ThemeCommands::AddPropertiesClick()
+{
+    PopulateProperties();
+    host_.SetButtonEnabled(CommandButton::AddProperties, false);
+    host_.ShowStatus(1, "Left click on a bitmap to view it. Then right click to edit.");
+}
+
+void ThemeCommands::PopulateProperties()
+{
+    PopulateImageEntries(ws_, host_);
+}
+
+void ThemeCommands::ExporttofileClick()
+{
+    ExportAnalysis(ws_, host_);
+}
+
+} // namespace vl

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CommandHost.h"
+#include "ThemeWorkspace.h"
+
+namespace vl {
+
+// Turns the parent lines of ObjectList into the object hierarchy under the root of
+// TreeView1: the top-level objects first, then one level pass after another. The passes end
+// by the stop rule, or after a pass that found no node on its level (no deeper level can be
+// reached then). Fails with EOutlineLimit when the tree outgrows its node limit.
+void BuildObjectTree(ThemeWorkspace &workspace, CommandHost &host);
+
+} // namespace vl

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CommandHost.h"
+#include "ThemeWorkspace.h"
+
+namespace vl {
+
+// Appends one parent line to ObjectList for every identifier line of ThemeList:
+// child name + " has parent " + parent name. Fails with EListError when an identifier
+// line is the last line.
+void ScanParents(ThemeWorkspace &workspace, CommandHost &host);
+
+} // namespace vl
