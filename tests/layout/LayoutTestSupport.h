@@ -1,0 +1,50 @@
+#pragma once
+
+// Helpers shared by the layout panel tests: stored values in text form, children by name.
+#include "TLayoutPanel.h"
+#include "TypedValueList.h"
+#include "ValueListText.h"
+
+#include <QRect>
+#include <QWidget>
+
+// One stored entry in text form: name, four rules of six integers, four limits. Empty parts
+// are left out, so that all four rules may come as one part.
+inline QByteArray StoredEntry(const QByteArray &name, const QByteArray &r0, const QByteArray &r1,
+                              const QByteArray &r2, const QByteArray &r3,
+                              const QByteArray &limits = "0 0 0 0")
+{
+    QByteArray entry = "'" + name + "'";
+    for (const QByteArray &part : {r0, r1, r2, r3, limits}) {
+        if (!part.isEmpty())
+            entry += " " + part;
+    }
+    return entry;
+}
+
+// The four default rules (every coordinate as designed).
+inline QByteArray DefaultRules()
+{
+    return "-1 0 0 0 0 0 -1 1 0 1 0 0 -1 5 0 5 0 0 -1 6 0 6 0 0";
+}
+
+inline void ReadStored(TLayoutPanel &panel, const QByteArray &text)
+{
+    TValueReader reader(DecodeValueListText(text));
+    panel.ReadChildMetrics(reader);
+}
+
+inline QByteArray WrittenText(TLayoutPanel &panel)
+{
+    TValueWriter writer;
+    panel.WriteChildMetrics(writer);
+    return EncodeValueListText(writer.Items());
+}
+
+inline QWidget *AddChild(TLayoutPanel &panel, const char *name, const QRect &bounds)
+{
+    auto *child = new QWidget(&panel);
+    child->setObjectName(QString::fromLatin1(name));
+    child->setGeometry(bounds);
+    return child;
+}
