@@ -1,0 +1,138 @@
+#include "AnalysisErrors.h"
+#include "OutlineText.h"
+#include "RecordingHost.h"
+#include "ThemeCommands.h"
+#include "WorkspaceText.h"
+
+#include <QTest>
+
+using namespace vl;
+
+namespace {
+
+int LevelPasses(const RecordingHost &host)
+{
+    int passes = 0;
+    for (const std::string &text : host.statusHistory[0])
+        passes += text.starts_with("Adding Level ");
+    return passes;
+}
+
+} // namespace
+
+class TestObjectTreeBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsLevelByLevel_data();
+    void buildsLevelByLevel();
+    void statusTextsAndButton();
+    void duplicateNamesHitTheNodeLimit();
+};
+
+void TestObjectTreeBuilder::buildsLevelByLevel_data()
+{
+    QTest::addColumn<QStringList>("objectList");
+    QTest::addColumn<QStringList>("outline");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("no parent lines") << QStringList{} << QStringList{"Theme"} << 1;
+    QTest::newRow("four lines, stop rule at 5 nodes")
+        << QStringList{"A has parent  0", "B has parent  A", "C has parent  A", "D has parent  B"}
+        << QStringList{"Theme", " A", "  B ", "   D ", "  C "} << 2;
+    QTest::newRow("chain of three: C is never hung")
+        << QStringList{"A has parent  0", "B has parent  A", "C has parent  B"}
+        << QStringList{"Theme", " A", "  B "} << 1;
+    QTest::newRow("only top-level objects")
+        << QStringList{"A has parent  0", "B has parent  0", "C has parent  0"}
+        << QStringList{"Theme", " A", " B", " C"} << 1;
+    QTest::newRow("cut at the first blank h, or blank has")
+        << QStringList{"A has parent  0", "My house has parent  0", "My house has parent  A"}
+        << QStringList{"Theme", " A", "  My house ", " My"} << 1;
+    QTest::newRow("duplicate names: the second X is pushed out of reach")
+        << QStringList{"X has parent  0", "X has parent  0", "Y has parent  X"}
+        << QStringList{"Theme", " X", "  Y ", "  Y ", " X"} << 1;
+    // The passes below would never end by the stop rule alone.
+    const QStringList three{"A has parent  0", "B has parent  0", "E has parent  0"};
+    const QStringList threeOutline{"Theme", " A", " B", " E"};
+    QTest::newRow("parent nobody bears")
+        << three + QStringList{"C has parent  Z"} << threeOutline << 2;
+    QTest::newRow("two objects naming each other")
+        << three + QStringList{"C has parent  D", "D has parent  C"} << threeOutline << 2;
+    QTest::newRow("parent identifier with trailing blanks")
+        << three + QStringList{"C has parent  A "} << threeOutline << 2;
+    QTest::newRow("parent line made from a comment mentioning OBJID")
+        << three + QStringList{"JID list has parent S"} << threeOutline << 2;
+    QTest::newRow("t and two blanks inside the child name")
+        << three + QStringList{"cat  A has parent  B"} << threeOutline << 2;
+    QTest::newRow("one object hung, one never")
+        << three + QStringList{"C has parent  A", "F has parent  Q", "G has parent  Q"}
+        << QStringList{"Theme", " A", "  C ", " B", " E"} << 3;
+}
+
+void TestObjectTreeBuilder::buildsLevelByLevel()
+{
+    QFETCH(QStringList, objectList);
+    QFETCH(QStringList, outline);
+    QFETCH(int, passes);
+    ThemeWorkspace workspace;
+    SetLines(workspace.ObjectList, objectList);
+    RecordingHost host;
+    ThemeCommands(workspace, host).AddToTreeClick();
+    QCOMPARE(OutlineOf(workspace.TreeView1), outline);
+    QCOMPARE(LevelPasses(host), passes);
+    QCOMPARE(LinesOf(workspace.ObjectList), objectList);
+    QCOMPARE(host.status[0], std::string("Finished Adding To Tree!"));
+}
+
+void TestObjectTreeBuilder::statusTextsAndButton()
+{
+    ThemeWorkspace workspace;
+    SetLines(workspace.ObjectList,
+             {"A has parent  0", "B has parent  A", "C has parent  A", "D has parent  B"});
+    RecordingHost host;
+    host.cursor = CursorShape::Busy;
+    ThemeCommands(workspace, host).AddToTreeClick();
+    QCOMPARE(
+        host.statusHistory[0],
+        (std::vector<std::string>{"Adding Parent Objects To Tree...", "Adding Level 1 objects...",
+                                  "Adding Level 2 objects...", "Finished Adding To Tree!"}));
+    QCOMPARE(
+        host.statusHistory[1],
+        (std::vector<std::string>{"Object : 0", "Object : 1", "Object : 2", "Object : 3",
+                                  "Getting List Of Parents...", "Adding Child Objects...",
+                                  "Getting List Of Parents...", "Adding Child Objects...", ""}));
+    QCOMPARE(host.cursorHistory, std::vector<CursorShape>{CursorShape::Default});
+    QVERIFY(host.IsEnabled(CommandButton::Button1));
+    QCOMPARE(LinesOf(workspace.CheckList), (QStringList{"B", "C"}));
+    // Pass 1 looks at 2 nodes, pass 2 at 4, and each pass once more at its end.
+    QCOMPARE(host.processEventsCalls, 2 + 1 + 4 + 1);
+}
+
+// k top-level objects named X and one X under X would need about k * 2^k nodes.
+void TestObjectTreeBuilder::duplicateNamesHitTheNodeLimit()
+{
+    QStringList objectList;
+    for (int i = 0; i < 12; ++i)
+        objectList << "X has parent  0";
+    objectList << "X has parent  X";
+    ThemeWorkspace workspace;
+    workspace.TreeView1.SetNodeLimit(5000);
+    SetLines(workspace.ObjectList, objectList);
+    RecordingHost host;
+    host.cursor = CursorShape::Busy;
+    try {
+        ThemeCommands(workspace, host).AddToTreeClick();
+        QFAIL("no error");
+    } catch (const EOutlineLimit &error) {
+        QVERIFY(QByteArray(error.what()).contains("5000"));
+    }
+    QCOMPARE(workspace.TreeView1.NodeCount(), 5000);
+    QCOMPARE(host.status[0], std::string("Adding Level 1 objects..."));
+    QCOMPARE(host.status[1], std::string("Adding Child Objects..."));
+    QCOMPARE(host.cursor, CursorShape::Busy);
+    QVERIFY(!host.IsEnabled(CommandButton::Button1));
+}
+
+QTEST_APPLESS_MAIN(TestObjectTreeBuilder)
+#include "tst_objecttreebuilder.moc"

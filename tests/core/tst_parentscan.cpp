@@ -1,0 +1,69 @@
+#include "AnalysisErrors.h"
+#include "RecordingHost.h"
+#include "ThemeCommands.h"
+#include "WorkspaceText.h"
+
+#include <QTest>
+
+using namespace vl;
+
+class TestParentScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parentLines_data();
+    void parentLines();
+    void identifierLineAtTheEndFails();
+};
+
+void TestParentScan::parentLines_data()
+{
+    QTest::addColumn<QStringList>("themeList");
+    QTest::addColumn<QStringList>("objectList");
+    QTest::newRow("empty") << QStringList{} << QStringList{};
+    QTest::newRow("usual pairs") << QStringList{"OBJECT",  "OBJID X", "PARENTID 0",
+                                                "!OBJECT", "OBJID Y", "PARENTID X"}
+                                 << QStringList{"X has parent  0", "Y has parent  X"};
+    QTest::newRow("OBJID 0 alone makes none")
+        << QStringList{"OBJID 0", "PARENTID 0", "OBJID 0 ", "PARENTID 0", "OBJID 01", "PARENTID 0"}
+        << QStringList{"0  has parent  0", "01 has parent  0"};
+    QTest::newRow("doubled identifier line")
+        << QStringList{"OBJID ABCDEF", "OBJID ABCDEF", "PARENTID 0"}
+        << QStringList{"ABCDEF has parent CDEF", "ABCDEF has parent  0"};
+    QTest::newRow("comment mentioning OBJID")
+        << QStringList{"COMMENTS", "see OBJID list", "!COMMENTS"}
+        << QStringList{"JID list has parent S"};
+    QTest::newRow("short parent line")
+        << QStringList{"OBJID A", "PARENTID"} << QStringList{"A has parent "};
+}
+
+void TestParentScan::parentLines()
+{
+    QFETCH(QStringList, themeList);
+    QFETCH(QStringList, objectList);
+    ThemeWorkspace workspace;
+    SetLines(workspace.ThemeList, themeList);
+    RecordingHost host;
+    ThemeCommands(workspace, host).ParentScan();
+    QCOMPARE(LinesOf(workspace.ObjectList), objectList);
+    QCOMPARE(host.processEventsCalls, themeList.size());
+    QCOMPARE(LinesOf(workspace.ThemeList), themeList);
+}
+
+void TestParentScan::identifierLineAtTheEndFails()
+{
+    ThemeWorkspace workspace;
+    SetLines(workspace.ThemeList, {"OBJID A", "PARENTID 0", "OBJID B"});
+    RecordingHost host;
+    try {
+        ThemeCommands(workspace, host).ParentScan();
+        QFAIL("no error");
+    } catch (const EListError &error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("List index out of bounds (3)"));
+    }
+    QCOMPARE(LinesOf(workspace.ObjectList), QStringList{"A has parent  0"});
+}
+
+QTEST_APPLESS_MAIN(TestParentScan)
+#include "tst_parentscan.moc"
