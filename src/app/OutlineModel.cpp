@@ -1,6 +1,6 @@
 #include "OutlineModel.h"
 
-#include "Cp1252.h"
+#include "Windows1252.h"
 
 OutlineModel::OutlineModel(vl::OutlineTree &tree, QObject *parent)
     : QAbstractItemModel(parent), tree_(tree)
@@ -87,7 +87,7 @@ QVariant OutlineModel::data(const QModelIndex &index, int role) const
     vl::OutlineNode *node = NodeOf(index);
     if (node == nullptr || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return vl::DecodeCp1252(node->Text());
+    return vl::DecodeWindows1252(node->Text());
 }
 
 bool OutlineModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -95,7 +95,7 @@ bool OutlineModel::setData(const QModelIndex &index, const QVariant &value, int 
     vl::OutlineNode *node = NodeOf(index);
     if (node == nullptr || role != Qt::EditRole)
         return false;
-    tree_.SetNodeText(node, vl::EncodeCp1252(value.toString()));
+    tree_.SetNodeText(node, vl::EncodeWindows1252(value.toString()));
     return true;
 }
 

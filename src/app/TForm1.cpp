@@ -1,7 +1,6 @@
 #include "TForm1.h"
 
 #include "CommandRunner.h"
-#include "Cp1252.h"
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
 #include "FileListBox.h"
@@ -15,6 +14,7 @@
 #include "ThemeFolderLookup.h"
 #include "TwoPanelStatusBar.h"
 #include "WindowDescription.h"
+#include "Windows1252.h"
 
 #include "AnalysisErrors.h"
 
@@ -373,7 +373,7 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
 
 void TForm1::ShowStatus(int panel, const std::string &text)
 {
-    StatusBar1->SetPanelText(panel, vl::DecodeCp1252(text));
+    StatusBar1->SetPanelText(panel, vl::DecodeWindows1252(text));
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)

@@ -59,6 +59,13 @@ void THETreeView::SelectNode(vl::OutlineNode *node)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
+void THETreeView::SetDragOverHandler(DragOverHandler handler)
+{
+    dragOverHandler_ = std::move(handler);
+    setAcceptDrops(bool(dragOverHandler_));
+    viewport()->setAcceptDrops(bool(dragOverHandler_));
+}
+
 void THETreeView::BeginCommand()
 {
     model_->BeginCommand();

@@ -50,7 +50,7 @@ public:
 
     // Decides whether a drag over the tree may drop; without one no drop is accepted.
     using DragOverHandler = std::function<bool(QDragMoveEvent &)>;
-    void SetDragOverHandler(DragOverHandler handler) { dragOverHandler_ = std::move(handler); }
+    void SetDragOverHandler(DragOverHandler handler);
 
     // A command starts or ends; see OutlineModel.
     void BeginCommand();
