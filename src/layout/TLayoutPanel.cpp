@@ -286,7 +286,8 @@ void TLayoutPanel::childEvent(QChildEvent *event)
             insertPosted_ = true;
             QCoreApplication::postEvent(this, new QEvent(ChildInsertedEvent));
         }
-    } else if (event->type() == QEvent::ChildRemoved && child->isWidgetType()) {
+    } else if (event->type() == QEvent::ChildRemoved) {
+        // A child being destroyed is no longer a widget by now: every removal counts.
         child->removeEventFilter(this);
         if (child == bottomAligned_)
             bottomAligned_ = nullptr;
