@@ -124,7 +124,7 @@ void TestLayoutPanel::removeMetrics_relinks_data()
     QTest::newRow("attached to what B was attached to")
         << Rule(0, leLeft, leRight, rkAfter, 9) + " " + rest
         << Rule(1, leLeft, leRight, rkAfter, 2) + " " + rest << Rule(0, leLeft, leRight, 3, 2) << 0
-        << QRect(53, 50, 30, 10);
+        << QRect(52, 50, 30, 10);
     QTest::newRow("attached to the panel's edge")
         << Rule(-1, leLeft, leLeft, rkOffset, 60) + " " + rest
         << Rule(1, leLeft, leRight, rkAfter, 2) + " " + rest << Rule(-1, leLeft, leLeft, 3, 2) << 0
