@@ -1,0 +1,239 @@
+#include "AnalysisErrors.h"
+#include "OutlineText.h"
+#include "RecordingHost.h"
+#include "TestSupport.h"
+#include "ThemeCommands.h"
+#include "WorkspaceText.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vl;
+
+namespace {
+
+std::string Fixture(const char *name)
+{
+    return fixturePath(QStringLiteral("core/") + QLatin1String(name)).toStdString();
+}
+
+// Writes lines ended by CR LF into a theme file in dir.
+std::string WriteTheme(const QTemporaryDir &dir, const QStringList &lines)
+{
+    const QString path = dir.filePath("theme.INI");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(lines.join("\r\n").toLatin1() + "\r\n");
+    return path.toStdString();
+}
+
+QStringList Objects(const QStringList &nameAndParent)
+{
+    QStringList lines;
+    for (int i = 0; i + 1 < nameAndParent.size(); i += 2)
+        lines << "OBJECT"
+              << "OBJID " + nameAndParent[i] << "PARENTID " + nameAndParent[i + 1] << "!OBJECT";
+    return lines;
+}
+
+} // namespace
+
+class TestAnalyseCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void workedExampleFromReadToExport();
+    void analysedOutlines_data();
+    void analysedOutlines();
+    void failureLeavesStepsDone_data();
+    void failureLeavesStepsDone();
+    void secondAnalysisReplacesImageEntries();
+};
+
+void TestAnalyseCommand::workedExampleFromReadToExport()
+{
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.ExportPath = dir.filePath("VL Theme Analysis.Txt").toStdString();
+    workspace.ExportFolder = dir.path().toStdString();
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+
+    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
+    QCOMPARE(workspace.ThemeList.Count(), 13);
+
+    host.cursorHistory.clear();
+    commands.AnalyseClick();
+    QCOMPARE(LinesOf(workspace.ObjectList),
+             (QStringList{"Clock has parent  0", "Hand has parent  Clock"}));
+    QCOMPARE(OutlineOf(workspace.TreeView1),
+             (QStringList{"Theme", " Clock (shows the time)", "  Hand "}));
+    QCOMPARE(OutlineOf(workspace.ObjectProps), OutlineOf(workspace.TreeView1));
+    QCOMPARE(host.status[0], std::string("Search Completed!"));
+    QCOMPARE(host.status[1], std::string("All Objects Updated!"));
+    QCOMPARE(host.cursor, CursorShape::Default);
+    QCOMPARE(host.cursorHistory.front(), CursorShape::Busy);
+    QVERIFY(!host.IsEnabled(CommandButton::Analyse));
+    QVERIFY(host.IsEnabled(CommandButton::Exporttofile));
+    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+    QVERIFY(host.IsEnabled(CommandButton::Button1));
+    QCOMPARE(host.expandAllCalls, 1);
+    QCOMPARE(LinesOf(workspace.CheckList), QStringList{"Clock"});
+    const std::vector<std::string> phases{"Analysing...",
+                                          "Adding Parent Objects To Tree...",
+                                          "Adding Level 1 objects...",
+                                          "Finished Adding To Tree!",
+                                          "Sorting...",
+                                          "Sorted!",
+                                          "Searching For Comments...",
+                                          "Searching For Comments...",
+                                          "Search Completed!"};
+    QCOMPARE(
+        std::vector<std::string>(host.statusHistory[0].begin() + 2, host.statusHistory[0].end()),
+        phases);
+
+    commands.AddPropertiesClick();
+    QCOMPARE(OutlineOf(workspace.ObjectProps),
+             (QStringList{"Theme", " Clock (shows the time)", "  IMAGEFILE clock.bmp", "  Hand ",
+                          "   IMAGEFILE hand.bmp"}));
+    QCOMPARE(host.status[0], std::string("2 Images found!"));
+
+    host.cursorHistory.clear();
+    commands.ExporttofileClick();
+    QFile exported(dir.filePath("VL Theme Analysis.Txt"));
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), QByteArray("Theme\r\n Clock (shows the time)\r\n  Hand \r\n"));
+    QCOMPARE(host.messages, std::vector<std::string>{"Theme has been saved to file : " +
+                                                     workspace.ExportPath + "  Now Opening!"});
+    QCOMPARE(host.launches.size(), size_t(1));
+    QCOMPARE(host.launches[0].file, workspace.ExportPath);
+    QCOMPARE(host.launches[0].parameters, std::string());
+    QCOMPARE(host.launches[0].folder, workspace.ExportFolder);
+    QCOMPARE(host.launches[0].showMode, 1);
+    QCOMPARE(host.cursorHistory,
+             (std::vector<CursorShape>{CursorShape::Busy, CursorShape::Default, CursorShape::Busy,
+                                       CursorShape::Default}));
+    QCOMPARE(host.status[0], std::string("Analysis Exported To File!"));
+    QCOMPARE(host.status[1], std::string());
+}
+
+void TestAnalyseCommand::analysedOutlines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("theme");
+    QTest::addColumn<QStringList>("outline");
+    const QStringList unsorted =
+        Objects({"b", "0", "A", "0", "C", "0", "x", "b", "Y", "b", "w", "b"});
+    const QStringList sorted{"Theme", " A", " b", "  w ", "  x ", "  Y ", " C"};
+    QTest::newRow("sorted alphabetically, C locale") << "C" << unsorted << sorted;
+    QTest::newRow("sorted alphabetically, en_US") << "en_US" << unsorted << sorted;
+    QTest::newRow("empty theme") << "C" << QStringList{} << QStringList{"Theme"};
+    QTest::newRow("comment mentioning OBJID never ends the builder by itself")
+        << "C"
+        << Objects({"A", "0", "B", "0", "E", "0"}) +
+               QStringList{"OBJECT",         "OBJID F",   "PARENTID A", "COMMENTS",
+                           "see OBJID list", "!COMMENTS", "!OBJECT"}
+        << QStringList{"Theme", " A", "  F  (see OBJID list) (see OBJID list)", " B", " E"};
+}
+
+void TestAnalyseCommand::analysedOutlines()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, theme);
+    QFETCH(QStringList, outline);
+    QLocale::setDefault(QLocale(locale));
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.FileListBox1DblClick(WriteTheme(dir, theme));
+    commands.AnalyseClick();
+    QCOMPARE(OutlineOf(workspace.TreeView1), outline);
+    QCOMPARE(OutlineOf(workspace.ObjectProps), outline);
+    QVERIFY(host.IsEnabled(CommandButton::Exporttofile));
+    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+    QCOMPARE(host.status[0], std::string("Search Completed!"));
+}
+
+void TestAnalyseCommand::failureLeavesStepsDone_data()
+{
+    QTest::addColumn<QStringList>("theme");
+    QTest::addColumn<int>("nodeLimit");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("outline");
+    QTest::addColumn<QString>("phase");
+    QTest::newRow("identifier line at the end")
+        << QStringList{"OBJECT", "OBJID A", "PARENTID 0", "!OBJECT", "OBJID B"} << 100
+        << "List index out of bounds (5)" << QStringList{"Theme"} << "Analysing...";
+    QTest::newRow("comment scan past the end")
+        << QStringList{"OBJECT", "OBJID A", "PARENTID 0", "!OBJECT",
+                       "OBJECT", "OBJID B", "PARENTID 0"}
+        << 100 << "List index out of bounds (7)" << QStringList{"Theme", " A", " B"}
+        << "Searching For Comments...";
+    QStringList duplicates;
+    for (int i = 0; i < 12; ++i)
+        duplicates << "OBJID X"
+                   << "PARENTID 0";
+    duplicates << "OBJID X"
+               << "PARENTID X";
+    QTest::newRow("duplicate names past the node limit")
+        << duplicates << 3000 << "The outline cannot hold more than 3000 nodes" << QStringList{}
+        << "Adding Level 1 objects...";
+}
+
+void TestAnalyseCommand::failureLeavesStepsDone()
+{
+    QFETCH(QStringList, theme);
+    QFETCH(int, nodeLimit);
+    QFETCH(QString, error);
+    QFETCH(QStringList, outline);
+    QFETCH(QString, phase);
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.TreeView1.SetNodeLimit(nodeLimit);
+    FillOutline(workspace.ObjectProps, {"Earlier", " analysis"});
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.FileListBox1DblClick(WriteTheme(dir, theme));
+    host.buttons[CommandButton::Exporttofile] = false;
+    host.buttons[CommandButton::AddProperties] = true;
+    try {
+        commands.AnalyseClick();
+        QFAIL("no error");
+    } catch (const EAnalysisError &thrown) {
+        QCOMPARE(QString::fromStdString(thrown.what()), error);
+    }
+    if (!outline.isEmpty())
+        QCOMPARE(OutlineOf(workspace.TreeView1), outline);
+    QCOMPARE(OutlineOf(workspace.ObjectProps), (QStringList{"Earlier", " analysis"}));
+    QVERIFY(!host.IsEnabled(CommandButton::Analyse));
+    QVERIFY(!host.IsEnabled(CommandButton::Exporttofile));
+    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+    QCOMPARE(host.cursor, CursorShape::Busy);
+    QCOMPARE(QString::fromStdString(host.status[0]), phase);
+    QCOMPARE(host.expandAllCalls, 0);
+}
+
+void TestAnalyseCommand::secondAnalysisReplacesImageEntries()
+{
+    ThemeWorkspace workspace;
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
+    commands.AnalyseClick();
+    commands.AddPropertiesClick();
+    QCOMPARE(workspace.ObjectProps.NodeCount(), 5);
+    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
+    QCOMPARE(workspace.ObjectProps.NodeCount(), 5);
+    commands.AnalyseClick();
+    QCOMPARE(OutlineOf(workspace.ObjectProps),
+             (QStringList{"Theme", " Clock (shows the time)", "  Hand "}));
+}
+
+QTEST_APPLESS_MAIN(TestAnalyseCommand)
+#include "tst_analysecommand.moc"

@@ -1,0 +1,88 @@
+#include "AnalysisErrors.h"
+#include "OutlineText.h"
+#include "RecordingHost.h"
+#include "TestSupport.h"
+#include "ThemeCommands.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vl;
+
+namespace {
+
+QByteArray ReadAll(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestAnalysisExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportAfterReadWritesTheRootOnly();
+    void exportsReplaceEachOther();
+    void unwritablePathEndsTheExport();
+};
+
+void TestAnalysisExport::exportAfterReadWritesTheRootOnly()
+{
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.ExportPath = dir.filePath("out.txt").toStdString();
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.FileListBox1DblClick(fixturePath("core/worked-example.INI").toStdString());
+    commands.AnalyseClick();
+    commands.FileListBox1DblClick(fixturePath("core/worked-example.INI").toStdString());
+    commands.ExporttofileClick();
+    QCOMPARE(ReadAll(workspace.ExportPath), QByteArray("Theme\r\n"));
+    QCOMPARE(host.statusHistory[0].back(), std::string("Analysis Exported To File!"));
+}
+
+void TestAnalysisExport::exportsReplaceEachOther()
+{
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.ExportPath = dir.filePath("out.txt").toStdString();
+    FillOutline(workspace.TreeView1, {"A", " B"}, workspace.TreeView1.NodeAt(0));
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.ExporttofileClick();
+    const QByteArray first = ReadAll(workspace.ExportPath);
+    commands.ExporttofileClick();
+    QCOMPARE(ReadAll(workspace.ExportPath), first);
+    QCOMPARE(first, QByteArray("Theme\r\n A\r\n  B\r\n"));
+    workspace.TreeView1.DeleteNode(workspace.TreeView1.NodeAt(1));
+    commands.ExporttofileClick();
+    QCOMPARE(ReadAll(workspace.ExportPath), QByteArray("Theme\r\n"));
+    QCOMPARE(host.launches.size(), size_t(3));
+}
+
+void TestAnalysisExport::unwritablePathEndsTheExport()
+{
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.ExportPath = dir.filePath("no folder/out.txt").toStdString();
+    RecordingHost host;
+    host.status[1] = "hint";
+    try {
+        ThemeCommands(workspace, host).ExporttofileClick();
+        QFAIL("no error");
+    } catch (const EFileError &error) {
+        QCOMPARE(std::string(error.what()), "Cannot create file " + workspace.ExportPath);
+    }
+    QCOMPARE(host.status[0], std::string("Exporting to File..."));
+    QCOMPARE(host.status[1], std::string());
+    QCOMPARE(host.cursor, CursorShape::Busy);
+    QVERIFY(host.messages.empty());
+    QVERIFY(host.launches.empty());
+}
+
+QTEST_APPLESS_MAIN(TestAnalysisExport)
+#include "tst_analysisexport.moc"
