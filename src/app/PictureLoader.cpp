@@ -34,7 +34,7 @@ bool PictureLoader::IsKnownExtension(const QString &extension)
            IsMetafile(extension);
 }
 
-QPixmap PictureLoader::Load(const QString &path)
+QImage PictureLoader::Load(const QString &path)
 {
     const QString extension = QFileInfo(path).suffix();
     if (!IsKnownExtension(extension))
@@ -53,5 +53,5 @@ QPixmap PictureLoader::Load(const QString &path)
     const QImage image = reader.read();
     if (image.isNull())
         throw EPictureError("Bitmap image is not valid");
-    return QPixmap::fromImage(image);
+    return image;
 }

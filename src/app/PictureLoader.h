@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 
 #include <stdexcept>
@@ -24,5 +24,5 @@ public:
     static bool IsKnownExtension(const QString &extension);
     // Throws EPictureError with "Cannot open file %s", "Unknown picture file extension
     // (.%s)" or "Bitmap image is not valid".
-    static QPixmap Load(const QString &path);
+    static QImage Load(const QString &path);
 };

@@ -352,9 +352,8 @@ void TForm1::PreviewSelectedImage()
     if (!vl::Contains(fileName, "bmp"))
         return;
     // The shown picture stays when loading fails.
-    const QPixmap picture =
-        PictureLoader::Load(vl::ImagePath(workspace_.CurrentThemeDir, fileName));
-    VLImage->setPixmap(picture);
+    const QImage picture = PictureLoader::Load(vl::ImagePath(workspace_.CurrentThemeDir, fileName));
+    VLImage->setPixmap(QPixmap::fromImage(picture));
     VLImage->resize(picture.size());
 }
 

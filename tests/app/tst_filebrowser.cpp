@@ -1,0 +1,147 @@
+#include "AnalysisErrors.h"
+#include "DirectoryListBox.h"
+#include "DriveComboBox.h"
+#include "FileListBox.h"
+#include "FilterComboBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The linked file-browser controls: drive, folder list, filter and file list.
+class TestFileBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void filterOffersIniFiles();
+    void fileListMatchesMaskIgnoringCase();
+    void everyChangeOfCurrentFileClicks();
+    void folderListShowsAncestorsAndSubFolders();
+    void openingAnEntryChangesFolder();
+    void missingFolderFails();
+    void driveRemembersItsFolder();
+
+private:
+    void Touch(const QString &name);
+    QScopedPointer<QTemporaryDir> dir_;
+};
+
+void TestFileBrowser::init()
+{
+    dir_.reset(new QTemporaryDir);
+    QVERIFY(dir_->isValid());
+}
+
+void TestFileBrowser::Touch(const QString &name)
+{
+    QFile file(dir_->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+void TestFileBrowser::filterOffersIniFiles()
+{
+    FilterComboBox filter;
+    QCOMPARE(filter.count(), 1);
+    QCOMPARE(filter.itemText(0), QString("INI Files"));
+    QCOMPARE(filter.Mask(), QString("*.INI"));
+}
+
+void TestFileBrowser::fileListMatchesMaskIgnoringCase()
+{
+    for (const char *name : {"b.INI", "A.ini", "c.Ini", "notes.txt", "INI", ".hidden.INI"})
+        Touch(name);
+    QVERIFY(QDir(dir_->path()).mkdir("folder.INI"));
+    FileListBox list;
+    list.SetMask("*.INI");
+    list.SetDirectory(dir_->path());
+    QStringList shown;
+    for (int row = 0; row < list.count(); ++row)
+        shown << list.item(row)->text();
+    QCOMPARE(shown, QStringList({"A.ini", "b.INI", "c.Ini"}));
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void TestFileBrowser::everyChangeOfCurrentFileClicks()
+{
+    Touch("one.INI");
+    Touch("two.INI");
+    FileListBox list;
+    list.SetMask("*.INI");
+    QSignalSpy clicks(&list, &FileListBox::FileClicked);
+    list.SetDirectory(dir_->path());
+    QCOMPARE(clicks.count(), 0); // filling clicks nothing
+    QVERIFY(list.SelectFile("two.INI"));
+    list.setCurrentRow(0);
+    QVERIFY(!list.SelectFile("three.INI"));
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.at(0).first().toString(), dir_->filePath("two.INI"));
+    QCOMPARE(clicks.at(1).first().toString(), dir_->filePath("one.INI"));
+    QCOMPARE(list.FileName(), dir_->filePath("one.INI"));
+    list.SetDirectory(dir_->path());
+    QCOMPARE(clicks.count(), 2);
+    QVERIFY(list.FileName().isEmpty());
+}
+
+void TestFileBrowser::folderListShowsAncestorsAndSubFolders()
+{
+    QDir(dir_->path()).mkpath("theme/Beta");
+    QDir(dir_->path()).mkpath("theme/alpha");
+    Touch("theme/file.INI");
+    DirectoryListBox folders;
+    const QString theme = dir_->filePath("theme");
+    folders.SetDirectory(theme);
+    QCOMPARE(folders.Directory(), theme);
+
+    const int depth = theme.count(u'/');
+    QCOMPARE(folders.count(), depth + 1 + 2);
+    QCOMPARE(folders.item(0)->text(), QString("/"));
+    QCOMPARE(folders.item(depth)->text().trimmed(), QString("theme"));
+    QCOMPARE(folders.currentRow(), depth);
+    QCOMPARE(folders.item(depth + 1)->text().trimmed(), QString("alpha"));
+    QCOMPARE(folders.item(depth + 2)->text().trimmed(), QString("Beta"));
+}
+
+void TestFileBrowser::openingAnEntryChangesFolder()
+{
+    QDir(dir_->path()).mkpath("theme/sub");
+    DirectoryListBox folders;
+    folders.SetDirectory(dir_->filePath("theme"));
+    QSignalSpy changes(&folders, &DirectoryListBox::DirectoryChanged);
+    folders.OpenEntry(folders.count() - 1);
+    QCOMPARE(folders.Directory(), dir_->filePath("theme/sub"));
+    folders.OpenEntry(folders.currentRow() - 2); // the grandparent
+    QCOMPARE(folders.Directory(), dir_->path());
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.last().first().toString(), dir_->path());
+}
+
+void TestFileBrowser::missingFolderFails()
+{
+    DirectoryListBox folders;
+    const QString before = folders.Directory();
+    QSignalSpy changes(&folders, &DirectoryListBox::DirectoryChanged);
+    QVERIFY_THROWS_EXCEPTION(vl::EFileError, folders.SetDirectory(dir_->filePath("nowhere")));
+    QCOMPARE(folders.Directory(), before);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestFileBrowser::driveRemembersItsFolder()
+{
+    DriveComboBox drives;
+    QVERIFY(drives.count() >= 1);
+    const QString drive = drives.DriveOf(dir_->path());
+    QVERIFY(!drive.isEmpty());
+    QSignalSpy chosen(&drives, &DriveComboBox::DriveChosen);
+    emit drives.activated(drives.findData(drive));
+    QCOMPARE(chosen.last().first().toString(), drive);
+    drives.FollowDirectory(dir_->path());
+    emit drives.activated(drives.findData(drive));
+    QCOMPARE(chosen.last().first().toString(), dir_->path());
+}
+
+QTEST_MAIN(TestFileBrowser)
+#include "tst_filebrowser.moc"

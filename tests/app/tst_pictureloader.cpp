@@ -1,0 +1,156 @@
+#include "ImageEntry.h"
+#include "PictureLoader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+// Loading pictures for the preview, and the files that image entries name.
+class TestPictureLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadsByExtension_data();
+    void loadsByExtension();
+    void failsWithItsText_data();
+    void failsWithItsText();
+    void imagePathOfEntry_data();
+    void imagePathOfEntry();
+    void onlyPicturesGoToTheDesktop_data();
+    void onlyPicturesGoToTheDesktop();
+
+private:
+    QString Write(const QString &name, const QByteArray &bytes);
+    QByteArray Encoded(const QSize &size, const char *format);
+    QTemporaryDir dir_;
+};
+
+void TestPictureLoader::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+}
+
+QString TestPictureLoader::Write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray TestPictureLoader::Encoded(const QSize &size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void TestPictureLoader::loadsByExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bitmap") << "a.bmp" << Encoded({7, 5}, "BMP") << QSize(7, 5);
+    QTest::newRow("extension in capitals") << "B.BMP" << Encoded({3, 9}, "BMP") << QSize(3, 9);
+    QTest::newRow("icon") << "c.ico" << Encoded({16, 16}, "ICO") << QSize(16, 16);
+}
+
+void TestPictureLoader::loadsByExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QCOMPARE(PictureLoader::Load(Write(name, bytes)).size(), size);
+}
+
+void TestPictureLoader::failsWithItsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: the file is not written
+    QTest::addColumn<QString>("error");    // %1 stands for the path
+
+    QByteArray absurd = Encoded({4, 4}, "BMP");
+    qToLittleEndian<qint32>(100000, absurd.data() + 18);
+    qToLittleEndian<qint32>(100000, absurd.data() + 22);
+
+    QTest::newRow("missing") << "missing.bmp" << QByteArray() << "Cannot open file %1";
+    QTest::newRow("unknown extension")
+        << "photo.png" << Encoded({2, 2}, "PNG") << "Unknown picture file extension (.png)";
+    QTest::newRow("no extension") << "bmpfile" << Encoded({2, 2}, "BMP")
+                                  << "Unknown picture file extension (.)";
+    QTest::newRow("damaged") << "broken.bmp" << QByteArray("BM not a bitmap at all")
+                             << "Bitmap image is not valid";
+    QTest::newRow("other format inside")
+        << "png.bmp" << Encoded({2, 2}, "PNG") << "Bitmap image is not valid";
+    QTest::newRow("absurd size in header") << "huge.bmp" << absurd << "Bitmap image is not valid";
+    QTest::newRow("metafile") << "logo.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
+                              << "Metafile pictures cannot be shown (.wmf)";
+}
+
+void TestPictureLoader::failsWithItsText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const QString path = bytes.isNull() ? dir_.filePath(name) : Write(name, bytes);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        PictureLoader::Load(path);
+        QFAIL("loaded");
+    } catch (const EPictureError &e) {
+        QCOMPARE(QString::fromLocal8Bit(e.what()), error.arg(path));
+    }
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+void TestPictureLoader::imagePathOfEntry_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << QByteArray("IMAGEFILE button.bmp") << "/themes/CT/button.bmp";
+    QTest::newRow("backslash is a separator")
+        << QByteArray("IMAGEFILE bmp\\logo.ico") << "/themes/CT/bmp/logo.ico";
+    QTest::newRow("any separator character") << QByteArray("IMAGEFILE=a.bmp") << "/themes/CT/a.bmp";
+    QTest::newRow("ten characters or fewer") << QByteArray("IMAGEFILE ") << "/themes/CT/";
+}
+
+void TestPictureLoader::imagePathOfEntry()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, path);
+    QCOMPARE(vl::ImagePath("/themes/CT", vl::ImageFileName(entry.toStdString())), path);
+}
+
+void TestPictureLoader::onlyPicturesGoToTheDesktop_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("bitmap") << "/t/a.bmp" << true;
+    QTest::newRow("capitals") << "/t/A.BMP" << true;
+    QTest::newRow("icon") << "/t/bmp/a.ico" << true;
+    QTest::newRow("metafiles") << "/t/a.emf" << true;
+    QTest::newRow("launcher behind a bitmap name") << "/t/x.bmp.desktop" << false;
+    QTest::newRow("script") << "/t/bmp.sh" << false;
+    QTest::newRow("no extension") << "/t/bmp" << false;
+}
+
+void TestPictureLoader::onlyPicturesGoToTheDesktop()
+{
+    QFETCH(QString, path);
+    QTEST(vl::IsPictureFile(path), "picture");
+}
+
+QTEST_GUILESS_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"
