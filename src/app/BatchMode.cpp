@@ -1,0 +1,59 @@
+#include "BatchMode.h"
+
+#include "AnalysisErrors.h"
+#include "CommandHost.h"
+#include "ThemeCommands.h"
+#include "ThemeWorkspace.h"
+
+#include <exception>
+
+namespace {
+
+// Nothing to show, nobody to ask: the commands run straight through.
+class QuietHost : public vl::CommandHost
+{
+public:
+    void ShowStatus(int, const std::string &) override {}
+    void SetCursor(vl::CursorShape) override {}
+    void ProcessEvents() override {}
+    void SetButtonEnabled(vl::CommandButton, bool) override {}
+    void ShowMessage(const std::string &) override {}
+    void ShellLaunch(const std::string &, const std::string &, const std::string &, int) override {}
+    void ExpandAll(const vl::OutlineTree &) override {}
+};
+
+void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, std::ostream &out)
+{
+    if (!outputPath.empty()) {
+        tree.SaveOutline(outputPath);
+        return;
+    }
+    const std::string bytes = tree.OutlineBytes();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out)
+        throw vl::EFileError("Cannot write to standard output");
+}
+
+} // namespace
+
+int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err)
+{
+    try {
+        vl::ThemeWorkspace workspace;
+        QuietHost host;
+        vl::ThemeCommands commands(workspace, host);
+        commands.FileListBox1DblClick(options.themePath);
+        commands.AnalyseClick();
+        if (options.properties)
+            commands.AddPropertiesClick();
+        WriteOutline(options.properties ? workspace.ObjectProps : workspace.TreeView1,
+                     options.outputPath, out);
+        return 0;
+    } catch (const std::bad_alloc &) {
+        err << "Out of memory" << '\n';
+    } catch (const std::exception &error) {
+        err << error.what() << '\n';
+    }
+    return 1;
+}

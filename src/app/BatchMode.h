@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Analysis without a window: read a theme file, run Analyse (and Add Properties), write the
+// outline in the export file's byte format.
+struct BatchOptions
+{
+    std::string themePath;
+    std::string outputPath; // empty: standard output
+    bool properties = false;
+};
+
+// Returns 0 on success. On an error prints its text on err, returns 1 and writes or replaces
+// no output file.
+int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err);
