@@ -1,0 +1,574 @@
+#include "CommandRunner.h"
+#include "DirectoryListBox.h"
+#include "DriveComboBox.h"
+#include "FileListBox.h"
+#include "FilterComboBox.h"
+#include "HiddenTextList.h"
+#include "TForm1.h"
+#include "THETreeView.h"
+#include "TLayoutPanel.h"
+#include "TwoPanelStatusBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Closes every message box that comes up while it lives and remembers its text.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                icons << box->icon();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+
+private:
+    QTimer timer_;
+};
+
+struct Launch
+{
+    QString file, folder;
+};
+
+QByteArray Bitmap(const QSize &size, const char *format = "BMP")
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::vector<std::string> Outline(const vl::OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    return lines;
+}
+
+vl::CursorShape OverrideShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    if (cursor == nullptr)
+        return vl::CursorShape::Default;
+    return cursor->shape() == Qt::WaitCursor ? vl::CursorShape::Busy : vl::CursorShape::Arrow;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void controlsStartAsDesigned_data();
+    void controlsStartAsDesigned();
+    void windowStartsEmpty();
+    void selectingFileReadsItAndEnablesAnalyse();
+    void wholeRoadFromSelectionToExport();
+    void previewShowsOrReports_data();
+    void previewShowsOrReports();
+    void rightPressOpensOnlyPictures_data();
+    void rightPressOpensOnlyPictures();
+    void keysPreviewTheEntryReached();
+    void inputIsIgnoredWhileCommandRuns();
+    void closingWaitsForTheCommand();
+    void lookupMovesFolderList();
+    void lookupOfMissingFolderReportsAndOpens();
+    void themeFileFromCommandLine();
+    void largeAnalysisStaysResponsive();
+
+private:
+    void UseOpener(TForm1 &form);
+    QString ThemeDir() const { return home_.filePath("theme/CurrentTheme"); }
+    void SelectObjectPropsNode(TForm1 &form, const std::string &text);
+
+    QTemporaryDir home_;
+    QTemporaryDir config_;
+    QList<Launch> launches_;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(home_.isValid() && config_.isValid());
+    // Never the real user's files.
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    WriteFile(ThemeDir() + "/Clock.INI", "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nCOMMENTS\r\n"
+                                         "shows the time\r\n!COMMENTS\r\nIMAGEFILE clock.bmp\r\n"
+                                         "!OBJECT\r\nOBJECT\r\nOBJID Hand\r\nPARENTID Clock\r\n"
+                                         "IMAGEFILE hand.bmp\r\nIMAGEFILE parts\\tip.bmp\r\n"
+                                         "!OBJECT\r\n");
+    WriteFile(ThemeDir() + "/clock.bmp", Bitmap({10, 8}));
+    WriteFile(ThemeDir() + "/hand.bmp", Bitmap({5, 7}));
+    WriteFile(ThemeDir() + "/parts/tip.bmp", Bitmap({3, 3}));
+    WriteFile(ThemeDir() + "/broken.bmp", "BM broken");
+    WriteFile(ThemeDir() + "/bmp/face.ico", Bitmap({16, 16}, "ICO"));
+    WriteFile(ThemeDir() + "/notes.txt", "text");
+}
+
+void TestMainWindow::init()
+{
+    launches_.clear();
+}
+
+void TestMainWindow::cleanup()
+{
+    while (QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TestMainWindow::UseOpener(TForm1 &form)
+{
+    form.SetDocumentOpener([this](const QString &file, const QString &folder) {
+        launches_.append({file, folder});
+    });
+}
+
+void TestMainWindow::SelectObjectPropsNode(TForm1 &form, const std::string &text)
+{
+    vl::OutlineTree &tree = form.Workspace().ObjectProps;
+    for (int i = 0; i < tree.NodeCount(); ++i) {
+        if (tree.NodeText(tree.NodeAt(i)) == text) {
+            form.ObjectProps->SelectNode(tree.NodeAt(i));
+            return;
+        }
+    }
+    QFAIL(("no node " + text).c_str());
+}
+
+void TestMainWindow::controlsStartAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QRect>("bounds");
+    const auto row = [](const char *name, const char *kind, const char *parent, const char *caption,
+                        bool visible, bool enabled, QRect bounds) {
+        QTest::newRow(name) << QString(name) << QString(kind) << QString(parent) << QString(caption)
+                            << visible << enabled << bounds;
+    };
+    row("LayoutPanel1", "TLayoutPanel", "Form1", "", true, true, {0, 0, 664, 482});
+    row("CheckList", "HiddenTextList", "LayoutPanel1", "", false, true, {384, 584, 161, 65});
+    row("LayoutPanel2", "TLayoutPanel", "LayoutPanel1", "", true, true, {0, 0, 199, 461});
+    row("DriveComboBox1", "DriveComboBox", "LayoutPanel2", "", true, true, {4, 4, 194, 19});
+    row("DirectoryListBox1", "DirectoryListBox", "LayoutPanel2", "", true, true, {4, 26, 194, 92});
+    row("FilterComboBox1", "FilterComboBox", "LayoutPanel2", "", true, true, {4, 262, 194, 21});
+    row("Analyse", "QPushButton", "LayoutPanel2", "Analyse", true, false, {6, 286, 73, 25});
+    row("AddToTree", "QPushButton", "LayoutPanel2", "Add To Tree", false, true, {84, 286, 73, 25});
+    row("Button1", "QPushButton", "LayoutPanel2", "Sort", false, false, {6, 316, 73, 25});
+    row("Exporttofile", "QPushButton", "LayoutPanel2", "Export", true, false, {84, 286, 73, 25});
+    row("FileListBox1", "FileListBox", "LayoutPanel2", "", true, true, {4, 121, 194, 138});
+    row("ObjectList", "HiddenTextList", "LayoutPanel2", "", false, true, {174, 344, 185, 113});
+    row("AddTexttoID", "QPushButton", "LayoutPanel2", "Add Text", false, true, {84, 286, 75, 25});
+    row("AddProperties", "QPushButton", "LayoutPanel2", "Add Properties", true, false,
+        {6, 316, 153, 25});
+    row("ScrollBox1", "QScrollArea", "LayoutPanel2", "", true, true, {0, 341, 199, 119});
+    row("VLImage", "QLabel", "qt_scrollarea_viewport", "", true, true, {0, 0, 361, 165});
+    row("LayoutPanel3", "TLayoutPanel", "LayoutPanel1", "", true, true, {199, 0, 465, 461});
+    row("ThemeList", "HiddenTextList", "LayoutPanel3", "", false, true, {0, 461, 465, 138});
+    row("TreeView1", "THETreeView", "LayoutPanel3", "", true, true, {0, 0, 233, 461});
+    row("ObjectProps", "THETreeView", "LayoutPanel3", "", true, true, {233, 0, 232, 461});
+    row("StatusBar1", "TwoPanelStatusBar", "LayoutPanel1", "", true, true, {1, 462, 662, 19});
+}
+
+void TestMainWindow::controlsStartAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parentName);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    QFETCH(QRect, bounds);
+    TForm1 form;
+    auto *control = form.findChild<QWidget *>(name);
+    QVERIFY(control != nullptr);
+    QVERIFY(control->inherits(kind.toLatin1()));
+    QCOMPARE(control->parentWidget()->objectName(), parentName);
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        QCOMPARE(button->text(), caption);
+    QCOMPARE(!control->isHidden(), visible);
+    QCOMPARE(control->isEnabled(), enabled);
+    QCOMPARE(control->geometry(), bounds);
+}
+
+void TestMainWindow::windowStartsEmpty()
+{
+    TForm1 form;
+    QCOMPARE(form.windowTitle(), QString("Vantelle Theme Analyser v 0.01"));
+    QCOMPARE(form.size(), QSize(664, 482));
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(form.font().family(), QString("MS Sans Serif"));
+    QCOMPARE(Outline(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
+    QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 0);
+    QCOMPARE(form.TreeView1->model()->index(0, 0).data().toString(), QString("Theme"));
+    QCOMPARE(form.TreeView1->indentation(), 19);
+    QCOMPARE(form.ObjectProps->indentation(), 19);
+    QCOMPARE(form.FilterComboBox1->currentText(), QString("INI Files"));
+    QCOMPARE(form.FileListBox1->Mask(), QString("*.INI"));
+    QCOMPARE(form.FileListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(form.StatusBar1->PanelText(0), QString());
+    QCOMPARE(form.StatusBar1->PanelText(1), QString());
+    QCOMPARE(form.StatusBar1->Panel(0)->width(), 200);
+    QVERIFY(form.StatusBar1->isSizeGripEnabled());
+    QVERIFY(form.Workspace().CurrentThemeDir.empty());
+    QCOMPARE(&form.ThemeList->Lines(), &form.Workspace().ThemeList);
+    QCOMPARE(&form.ObjectList->Lines(), &form.Workspace().ObjectList);
+    QCOMPARE(&form.CheckList->Lines(), &form.Workspace().CheckList);
+    QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
+    QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
+}
+
+void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
+{
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(form.FileListBox1->count(), 1);
+    QVERIFY(!form.Analyse->isEnabled());
+
+    form.FileListBox1->setCurrentRow(0);
+    QCOMPARE(form.Workspace().ThemeList.Count(), 14);
+    QVERIFY(form.Analyse->isEnabled());
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Theme File Read!"));
+    QCOMPARE(OverrideShape(), vl::CursorShape::Arrow);
+    QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
+}
+
+void TestMainWindow::wholeRoadFromSelectionToExport()
+{
+    TForm1 form;
+    UseOpener(form);
+    form.SetThemeDir(ThemeDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FileListBox1->setCurrentRow(0);
+
+    QTest::mouseClick(form.Analyse, Qt::LeftButton);
+    const std::vector<std::string> analysed = {"Theme", " Clock (shows the time)", "  Hand "};
+    QCOMPARE(Outline(form.Workspace().TreeView1), analysed);
+    QCOMPARE(Outline(form.Workspace().ObjectProps), analysed);
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
+    QCOMPARE(form.StatusBar1->PanelText(1), QString("All Objects Updated!"));
+    QVERIFY(!form.Analyse->isEnabled());
+    QVERIFY(form.Exporttofile->isEnabled());
+    QVERIFY(form.AddProperties->isEnabled());
+    QVERIFY(form.TreeView1->isExpanded(form.TreeView1->model()->index(0, 0)));
+    QVERIFY(!form.ObjectProps->isExpanded(form.ObjectProps->model()->index(0, 0)));
+    QCOMPARE(OverrideShape(), vl::CursorShape::Default);
+
+    QTest::mouseClick(form.AddProperties, Qt::LeftButton);
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("3 Images found!"));
+    QCOMPARE(form.StatusBar1->PanelText(1),
+             QString("Left click on a bitmap to view it. Then right click to edit."));
+    QVERIFY(!form.AddProperties->isEnabled());
+
+    // The user opens the outline and clicks the entry of the clock's bitmap.
+    form.ObjectProps->expandAll();
+    const QModelIndex clock =
+        form.ObjectProps->model()->index(0, 0, form.ObjectProps->model()->index(0, 0));
+    const QModelIndex entry = form.ObjectProps->model()->index(0, 0, clock);
+    QCOMPARE(entry.data().toString(), QString("IMAGEFILE clock.bmp"));
+    QTest::mouseClick(form.ObjectProps->viewport(), Qt::LeftButton, {},
+                      form.ObjectProps->visualRect(entry).center());
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(form.VLImage->size(), QSize(10, 8));
+
+    // A right press elsewhere acts on the selected entry.
+    QTest::mousePress(form.ObjectProps->viewport(), Qt::RightButton, {},
+                      form.ObjectProps->visualRect(clock).center());
+    QCOMPARE(launches_.size(), 1);
+    QCOMPARE(launches_[0].file, ThemeDir() + "/clock.bmp");
+    QCOMPARE(launches_[0].folder, ThemeDir());
+
+    MessageBoxCloser closer;
+    QTest::mouseClick(form.Exporttofile, Qt::LeftButton);
+    const QString exportPath = home_.filePath("VL Theme Analysis.Txt");
+    QCOMPARE(closer.texts,
+             QStringList{"Theme has been saved to file : " + exportPath + "  Now Opening!"});
+    QCOMPARE(launches_.size(), 2);
+    QCOMPARE(launches_[1].file, exportPath);
+    QCOMPARE(launches_[1].folder, home_.path());
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+    QFile exported(exportPath);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), QByteArray("Theme\r\n Clock (shows the time)\r\n  Hand \r\n"));
+}
+
+void TestMainWindow::previewShowsOrReports_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QSize>("shown");   // the picture afterwards
+    QTest::addColumn<QString>("error"); // %1: the theme folder
+    const QSize before(10, 8);
+    QTest::newRow("bitmap") << QByteArray("IMAGEFILE hand.bmp") << QSize(5, 7) << "";
+    QTest::newRow("backslash folder")
+        << QByteArray("IMAGEFILE parts\\tip.bmp") << QSize(3, 3) << "";
+    QTest::newRow("icon in a bmp folder")
+        << QByteArray("IMAGEFILE bmp\\face.ico") << QSize(16, 16) << "";
+    QTest::newRow("missing file") << QByteArray("IMAGEFILE missing.bmp") << before
+                                  << "Cannot open file %1/missing.bmp";
+    QTest::newRow("damaged") << QByteArray("IMAGEFILE broken.bmp") << before
+                             << "Bitmap image is not valid";
+    QTest::newRow("unknown kind") << QByteArray("IMAGEFILE bmpnotes.txt") << before
+                                  << "Unknown picture file extension (.txt)";
+    QTest::newRow("capital BMP is passed over") << QByteArray("IMAGEFILE hand.BMP") << before << "";
+    QTest::newRow("object node is passed over") << QByteArray("Clock (hand.bmp)") << before << "";
+}
+
+void TestMainWindow::previewShowsOrReports()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QSize, shown);
+    QFETCH(QString, error);
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    props.AppendChild(nullptr, "IMAGEFILE clock.bmp");
+    props.AppendChild(nullptr, entry.toStdString());
+    SelectObjectPropsNode(form, "IMAGEFILE clock.bmp");
+    form.ObjectPropsClick();
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+
+    MessageBoxCloser closer;
+    SelectObjectPropsNode(form, entry.toStdString());
+    form.ObjectPropsClick();
+    QCOMPARE(form.VLImage->pixmap().size(), shown);
+    QCOMPARE(form.VLImage->size(), shown);
+    if (error.contains("%1"))
+        error = error.arg(ThemeDir());
+    QCOMPARE(closer.texts, error.isEmpty() ? QStringList() : QStringList{error});
+    if (!error.isEmpty())
+        QCOMPARE(closer.icons.first(), QMessageBox::Critical);
+}
+
+void TestMainWindow::rightPressOpensOnlyPictures_data()
+{
+    QTest::addColumn<QByteArray>("selected"); // empty: nothing selected
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("opened"); // relative to the theme folder; empty: nothing
+    QTest::newRow("bitmap") << QByteArray("IMAGEFILE hand.bmp") << int(Qt::RightButton)
+                            << "hand.bmp";
+    QTest::newRow("left button") << QByteArray("IMAGEFILE hand.bmp") << int(Qt::LeftButton) << "";
+    QTest::newRow("nothing selected") << QByteArray() << int(Qt::RightButton) << "";
+    QTest::newRow("bmp in a comment, no picture")
+        << QByteArray("Clock (see clock.bmp)") << int(Qt::RightButton) << "";
+    QTest::newRow("bmp in a comment naming a picture")
+        << QByteArray("Clock-bmp-clock.bmp") << int(Qt::RightButton) << "clock.bmp";
+    QTest::newRow("launcher disguised as bitmap")
+        << QByteArray("IMAGEFILE x.bmp.desktop") << int(Qt::RightButton) << "";
+    QTest::newRow("capital BMP") << QByteArray("IMAGEFILE hand.BMP") << int(Qt::RightButton) << "";
+}
+
+void TestMainWindow::rightPressOpensOnlyPictures()
+{
+    QFETCH(QByteArray, selected);
+    QFETCH(int, button);
+    QFETCH(QString, opened);
+    TForm1 form;
+    UseOpener(form);
+    form.SetThemeDir(ThemeDir());
+    if (!selected.isEmpty()) {
+        form.Workspace().ObjectProps.AppendChild(nullptr, selected.toStdString());
+        SelectObjectPropsNode(form, selected.toStdString());
+    }
+    form.ObjectPropsMouseDown(Qt::MouseButton(button));
+    if (opened.isEmpty()) {
+        QVERIFY(launches_.isEmpty());
+        return;
+    }
+    QCOMPARE(launches_.size(), 1);
+    QCOMPARE(launches_[0].file, ThemeDir() + "/" + opened);
+    QCOMPARE(launches_[0].folder, ThemeDir());
+}
+
+void TestMainWindow::keysPreviewTheEntryReached()
+{
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    props.AppendChild(nullptr, "IMAGEFILE clock.bmp");
+    props.AppendChild(nullptr, "IMAGEFILE hand.bmp");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SelectObjectPropsNode(form, "IMAGEFILE clock.bmp");
+    form.ObjectProps->setFocus();
+    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(5, 7));
+    // A character key previews the entry selected before the tree handles the key.
+    QTest::keyPress(form.ObjectProps, Qt::Key_I, {});
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(5, 7));
+    QTest::keyRelease(form.ObjectProps, Qt::Key_I, {});
+    QCOMPARE(form.ObjectProps->SelectedNode(), props.NodeAt(0));
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+}
+
+void TestMainWindow::inputIsIgnoredWhileCommandRuns()
+{
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Analyse->setEnabled(true);
+    int painted = 0;
+    const bool ran = form.Runner().Run([&] {
+        QVERIFY(form.Runner().IsRunning());
+        // Neither a click nor a key reaches the window, and no second command starts.
+        QTest::mouseClick(form.Analyse, Qt::LeftButton);
+        QTest::keyClick(form.FileListBox1, Qt::Key_Down);
+        QVERIFY(!form.Runner().Run([&] { QFAIL("a second command ran"); }));
+        // Pending events still run.
+        QTimer::singleShot(0, [&] { ++painted; });
+        form.ProcessEvents();
+        QTest::qWait(30);
+        form.ProcessEvents();
+    });
+    QVERIFY(ran);
+    QCOMPARE(painted, 1);
+    QCOMPARE(form.StatusBar1->PanelText(0), QString());
+    QCOMPARE(form.Workspace().ThemeList.Count(), 0);
+    QCOMPARE(form.FileListBox1->currentRow(), -1);
+    QVERIFY(!form.Runner().IsRunning());
+    // Afterwards the window takes input again.
+    QTest::mouseClick(form.Analyse, Qt::LeftButton);
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
+}
+
+void TestMainWindow::closingWaitsForTheCommand()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Runner().Run([&] {
+        form.close();
+        QVERIFY(form.isVisible());
+    });
+    QTRY_VERIFY(!form.isVisible());
+}
+
+void TestMainWindow::lookupMovesFolderList()
+{
+    WriteFile(config_.filePath("Vantelle/registry.ini"),
+              "[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n@=" +
+                  QFile::encodeName(home_.filePath("theme")) + "/VLPack.exe,001\n");
+    TForm1 form;
+    form.FormCreate();
+    QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
+    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(form.FileListBox1->count(), 1);
+    form.FormDestroy();
+    QVERIFY(form.Workspace().CurrentThemeDir.empty());
+}
+
+void TestMainWindow::lookupOfMissingFolderReportsAndOpens()
+{
+    QFile::remove(config_.filePath("Vantelle/registry.ini"));
+    TForm1 form;
+    MessageBoxCloser closer;
+    form.FormCreate();
+    QCOMPARE(closer.texts, QStringList{"Folder does not exist: /CurrentTheme"});
+    QCOMPARE(form.Workspace().CurrentThemeDir, std::string("/CurrentTheme"));
+    QCOMPARE(form.DirectoryListBox1->Directory(), QDir::currentPath());
+    QFile created(config_.filePath("Vantelle/registry.ini"));
+    QVERIFY(created.open(QIODevice::ReadOnly));
+    QCOMPARE(created.readAll(), QByteArray("[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n"));
+}
+
+void TestMainWindow::themeFileFromCommandLine()
+{
+    TForm1 form;
+    form.OpenThemeFile(ThemeDir() + "/Clock.INI");
+    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(form.FileListBox1->FileName(), ThemeDir() + "/Clock.INI");
+    QCOMPARE(form.Workspace().ThemeList.Count(), 14);
+    QVERIFY(form.Analyse->isEnabled());
+
+    MessageBoxCloser closer;
+    form.OpenThemeFile(ThemeDir() + "/notes.txt");
+    form.OpenThemeFile(ThemeDir() + "/none.INI");
+    QCOMPARE(closer.texts, QStringList({ThemeDir() + "/notes.txt is not a theme file (*.INI)",
+                                        "Cannot open file " + ThemeDir() + "/none.INI"}));
+}
+
+void TestMainWindow::largeAnalysisStaysResponsive()
+{
+    const int objects = 20000;
+    QByteArray theme;
+    for (int i = 0; i < objects; ++i) {
+        // Objects in groups of 100 under a top-level object each.
+        const QByteArray id = "Obj" + QByteArray::number(i);
+        const QByteArray parent = i % 100 == 0 ? "0" : "Obj" + QByteArray::number(i - i % 100);
+        theme += "OBJECT\r\nOBJID " + id + "\r\nPARENTID " + parent + "\r\nCOMMENTS\r\nnote " + id +
+                 "\r\n!COMMENTS\r\nIMAGEFILE " + id + ".bmp\r\n!OBJECT\r\n";
+    }
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("Large.INI"), theme);
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    form.FileListBox1->setCurrentRow(0);
+    const qint64 readMs = timer.restart();
+    form.AnalyseClick();
+    const qint64 analyseMs = timer.restart();
+    const int ticksInAnalyse = ticks;
+    form.AddPropertiesClick();
+    const qint64 propertiesMs = timer.restart();
+    ticker.stop();
+    qInfo("read %lld ms, analyse %lld ms (%d timer ticks), add properties %lld ms", readMs,
+          analyseMs, ticksInAnalyse, propertiesMs);
+
+    QCOMPARE(form.Workspace().TreeView1.NodeCount(), objects + 1);
+    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)),
+             objects / 100);
+    QVERIFY(form.TreeView1->isExpanded(form.TreeView1->model()->index(0, 0)));
+    QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 2 * objects + 1);
+    // The window handled its events while the analysis ran.
+    QVERIFY(analyseMs < 500 || ticksInAnalyse > 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
