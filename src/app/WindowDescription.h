@@ -1,9 +1,19 @@
 #pragma once
 
 class TLayoutPanel;
+class QByteArray;
 class QString;
 
 // Reads the stored ChildMetrics value of the named panel ("LayoutPanel1", "LayoutPanel2",
 // "LayoutPanel3") from the window description compiled into the program, through the
 // panel's own reading path. Called right after the panel is created, before its children.
+// As for any panel of the window, a failed layout pass started by the window system is then
+// shown in the standard error box (once the event that started it has been handled).
 void ReadStoredLayout(TLayoutPanel &panel, const QString &panelName);
+
+// The text of the window description compiled into the program.
+QByteArray WindowDescriptionText();
+
+// The stored ChildMetrics value of the named panel, in the text form of a typed value list.
+// Raises EValueListError when the description holds no such value or a malformed one.
+QByteArray StoredChildMetricsText(const QByteArray &description, const QString &panelName);
