@@ -1,36 +1,65 @@
 #include "CommentAnnotation.h"
 
-#include "ObjectLineSearch.h"
+#include "AnalysisErrors.h"
+#include "IdentifierIndex.h"
+#include "NextLineIndex.h"
 #include "TextFunctions.h"
 
 namespace vl {
 
 namespace {
 
-bool EndsObjectScan(const std::string &line)
+bool EndsCommentScan(const std::string &line)
 {
     return Contains(line, "!COMMENTS") || Contains(line, "!OBJECT");
 }
 
-// From the identifier line on: every line after the first one containing "COMMENTS", up to
-// the first containing "!COMMENTS" or "!OBJECT", goes into the node's text.
-void AppendComments(ThemeWorkspace &workspace, CommandHost &host, int position, int identifierLine)
+bool OpensComments(const std::string &line)
 {
-    bool inComment = false;
-    for (int i = identifierLine;; ++i) {
-        host.ProcessEvents();
-        const std::string &line = workspace.ThemeList.At(i);
-        if (EndsObjectScan(line))
-            return;
-        if (inComment) {
-            OutlineNode *node = workspace.TreeView1.NodeAt(position);
-            workspace.TreeView1.SetNodeText(node,
-                                            workspace.TreeView1.NodeText(node) + " (" + line + ")");
-            host.ProcessEvents();
-        }
-        if (Contains(line, "COMMENTS"))
-            inComment = true;
+    return Contains(line, "COMMENTS");
+}
+
+// Where every comment scan ends and where its comments begin, found once for the whole list,
+// so that a node's scan costs what it appends rather than the lines it passes.
+class CommentScan
+{
+public:
+    explicit CommentScan(const TextList &themeList)
+        : lines_(themeList), ends_(themeList, EndsCommentScan), opens_(themeList, OpensComments)
+    {
     }
+
+    // What the scan from identifierLine appends: " (" + line + ")" for every line after the
+    // first one containing "COMMENTS", up to the line that ends the scan. runsOff tells that
+    // no line ends it: the scan then reads past the end of the list.
+    std::string AnnotationFrom(int identifierLine, bool &runsOff) const
+    {
+        const int end = ends_.From(identifierLine);
+        runsOff = end == lines_.Count();
+        std::string annotation;
+        for (int i = opens_.From(identifierLine) + 1; i < end; ++i) {
+            annotation += " (";
+            annotation += lines_.At(i);
+            annotation += ")";
+        }
+        return annotation;
+    }
+
+private:
+    const TextList &lines_;
+    NextLineIndex ends_;
+    NextLineIndex opens_;
+};
+
+void AppendComments(OutlineTree &tree, OutlineNode *node, const CommentScan &comments,
+                    int identifierLine, int listLength)
+{
+    bool runsOff = false;
+    const std::string annotation = comments.AnnotationFrom(identifierLine, runsOff);
+    if (!annotation.empty())
+        tree.SetNodeText(node, tree.NodeText(node) + annotation);
+    if (runsOff)
+        throw EListError(listLength);
 }
 
 } // namespace
@@ -39,16 +68,19 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.SetCursor(CursorShape::Busy);
     OutlineTree &tree = workspace.TreeView1;
+    IdentifierIndex identifiers(workspace.ThemeList);
+    const CommentScan comments(workspace.ThemeList);
     const int objects = tree.NodeCount() - 1;
     for (int p = 1; p <= objects; ++p) {
         host.ShowStatus(1, "Object : " + std::to_string(p) + " of " +
                                std::to_string(tree.NodeCount() - 1));
         host.ProcessEvents();
-        const std::string name = Trimmed(tree.NodeText(tree.NodeAt(p)));
+        OutlineNode *node = tree.NodeAt(p);
+        const std::string name = Trimmed(tree.NodeText(node));
         host.ShowStatus(0, "Searching For Comments...");
-        const int identifierLine = FindObjectLine(workspace.ThemeList, host, name);
+        const int identifierLine = identifiers.FirstLineWith(name);
         if (identifierLine >= 0)
-            AppendComments(workspace, host, p, identifierLine);
+            AppendComments(tree, node, comments, identifierLine, workspace.ThemeList.Count());
     }
     host.SetCursor(CursorShape::Default);
     host.ShowStatus(0, "Search Completed!");

@@ -1,6 +1,8 @@
 #include "ImageFileLists.h"
 
-#include "ObjectLineSearch.h"
+#include "AnalysisErrors.h"
+#include "IdentifierIndex.h"
+#include "NextLineIndex.h"
 #include "TextFunctions.h"
 
 namespace vl {
@@ -9,23 +11,47 @@ namespace {
 
 const std::string kRootText = "Theme";
 
-// Image lines after the object line, up to the first "!OBJECT", each put first under the
-// node at position target of ObjectProps. Returns how many were added.
-int CollectImageEntries(ThemeWorkspace &workspace, CommandHost &host, int objectLine, int target)
+bool EndsObject(const std::string &line)
 {
-    int made = 0;
-    for (int i = objectLine + 1;; ++i) {
-        const std::string &line = workspace.ThemeList.At(i);
-        if (Contains(line, "!OBJECT"))
-            break;
-        if (Contains(line, "IMAGEFILE")) {
-            workspace.ObjectProps.PrependChild(workspace.ObjectProps.NodeAt(target), line);
+    return Contains(line, "!OBJECT");
+}
+
+bool NamesImage(const std::string &line)
+{
+    return Contains(line, "IMAGEFILE");
+}
+
+// Where every collection ends and which of its lines are image lines, found once for the
+// whole list, so that a collection costs the entries it makes rather than the lines it passes.
+class ImageCollection
+{
+public:
+    explicit ImageCollection(const TextList &themeList)
+        : lines_(themeList), ends_(themeList, EndsObject), images_(themeList, NamesImage)
+    {
+    }
+
+    // Image lines after the object line, up to the first "!OBJECT", each put first under
+    // the node at position target of ObjectProps. Returns how many were added; fails with
+    // EListError when no "!OBJECT" line follows, after adding them.
+    int Collect(OutlineTree &objectProps, int objectLine, int target) const
+    {
+        const int end = ends_.From(objectLine + 1);
+        int made = 0;
+        for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
+            objectProps.PrependChild(objectProps.NodeAt(target), lines_.At(i));
             ++made;
         }
-        host.ProcessEvents();
+        if (end == lines_.Count())
+            throw EListError(end);
+        return made;
     }
-    return made;
-}
+
+private:
+    const TextList &lines_;
+    NextLineIndex ends_;
+    NextLineIndex images_;
+};
 
 } // namespace
 
@@ -42,6 +68,8 @@ std::string ObjectNameOfNode(const std::string &nodeText, const std::string &pre
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(0, "Adding Images...");
+    IdentifierIndex identifiers(workspace.ThemeList);
+    const ImageCollection images(workspace.ThemeList);
     int added = 0;
     std::string name;
     for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {
@@ -50,10 +78,11 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
         host.ShowStatus(1, "Adding for " + name);
         if (text == kRootText)
             continue;
-        const int objectLine = FindObjectLine(workspace.ThemeList, host, name);
+        host.ProcessEvents();
+        const int objectLine = identifiers.FirstLineWith(name);
         // Entries made so far all stand before node i, so it sits added positions lower.
         if (objectLine >= 0)
-            added += CollectImageEntries(workspace, host, objectLine, i + added);
+            added += images.Collect(workspace.ObjectProps, objectLine, i + added);
     }
     host.ShowStatus(0, std::to_string(added) + " Images found!");
 }

@@ -2,7 +2,10 @@
 
 #include "TextFunctions.h"
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vl {
 
@@ -32,58 +35,6 @@ std::string ParentIdentifier(const std::string &parentLine)
     return RightText(parentLine, length - Pos("t  ", parentLine) - 2);
 }
 
-void AddTopLevelObjects(ThemeWorkspace &workspace, CommandHost &host)
-{
-    const int lines = workspace.ObjectList.Count();
-    for (int k = 0; k < lines; ++k) {
-        host.ShowStatus(1, "Object : " + std::to_string(k));
-        const std::string &line = workspace.ObjectList.At(k);
-        if (NamesTopLevelObject(line))
-            workspace.TreeView1.AppendChild(workspace.TreeView1.NodeAt(0), TopLevelNodeText(line));
-    }
-}
-
-void GatherLevelNames(ThemeWorkspace &workspace, CommandHost &host, int level)
-{
-    OutlineTree &tree = workspace.TreeView1;
-    const int count = tree.NodeCount();
-    for (int j = 0; j < count; ++j) {
-        OutlineNode *node = tree.NodeAt(j);
-        if (tree.NodeLevel(node) == level)
-            workspace.CheckList.Add(Trimmed(tree.NodeText(node)));
-        host.ProcessEvents();
-    }
-}
-
-// Hangs childText under every node, within the nodes that exist when it starts, whose
-// trimmed text is parentName. Each append pushes the last node out of reach.
-void HangUnderNamedNodes(OutlineTree &tree, std::string_view parentName,
-                         const std::string &childText)
-{
-    const int count = tree.NodeCount();
-    for (int l = 0; l < count; ++l) {
-        OutlineNode *node = tree.NodeAt(l);
-        if (TrimmedView(tree.NodeText(node)) == parentName)
-            tree.AppendChild(node, childText);
-    }
-}
-
-void AddChildObjects(ThemeWorkspace &workspace)
-{
-    const int lines = workspace.ObjectList.Count();
-    for (int k = 0; k < lines; ++k) {
-        const std::string &line = workspace.ObjectList.At(k);
-        const std::string parentId = ParentIdentifier(line);
-        const std::string_view parentName = TrimmedView(parentId);
-        const std::string childText = ChildNodeText(line);
-        const int names = workspace.CheckList.Count();
-        for (int e = 0; e < names; ++e) {
-            if (workspace.CheckList.At(e) == parentId)
-                HangUnderNamedNodes(workspace.TreeView1, parentName, childText);
-        }
-    }
-}
-
 bool StopRuleHolds(const ThemeWorkspace &workspace)
 {
     const int objectNodes = workspace.TreeView1.NodeCount() - 2;
@@ -91,29 +42,219 @@ bool StopRuleHolds(const ThemeWorkspace &workspace)
     return objectNodes >= parentLines - 1 || objectNodes <= 1;
 }
 
+// Builds the tree so that a level pass costs what its level holds, not what the whole theme
+// holds: a level's nodes are the children of the level above, the parent lines that name a
+// node are found through an index by parent identifier, and a node through an index by
+// trimmed text. A parent line whose parent name stands on one node only hangs exactly one
+// child there. Where a name stands on several nodes, or a child bears the very name it
+// hangs under, the pass walks the live tree by position instead: that walk settles which
+// nodes the appends push beyond the positions counted at its start.
+// ObjectList and TreeView1 must not change from outside while it runs.
+class LevelBuilder
+{
+public:
+    LevelBuilder(ThemeWorkspace &workspace, CommandHost &host);
+
+    void AddTopLevelObjects();
+    // One level pass; returns whether the passes end.
+    bool AddLevel(int level);
+
+private:
+    // The nodes bearing one trimmed text: the first of them and how many there are.
+    struct NameEntry
+    {
+        OutlineNode *node = nullptr;
+        int count = 0;
+    };
+
+    void IndexParentLines();
+    const std::vector<OutlineNode *> &NodesOfLevel(int level);
+    void GatherLevelNames(int level);
+    void AddChildObjects();
+    std::vector<int> LinesNaming(std::string_view name) const;
+    void HangChild(int line, std::string_view parentId);
+    void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
+    void Append(OutlineNode *parent, std::string text);
+    void Register(OutlineNode *node);
+
+    ThemeWorkspace &ws_;
+    CommandHost &host_;
+    OutlineTree &tree_;
+    // The parent identifier of every parent line, and the lines ordered by it.
+    std::vector<std::string> parentIds_;
+    std::vector<int> linesByParent_;
+    std::unordered_map<std::string_view, NameEntry> names_;
+    // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
+    std::vector<std::vector<OutlineNode *>> levels_;
+    std::vector<bool> fresh_;
+};
+
+LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
+    : ws_(workspace), host_(host), tree_(workspace.TreeView1)
+{
+    for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
+        Register(node);
+    levels_.emplace_back();
+    for (int row = 0; row < tree_.TopLevelCount(); ++row)
+        levels_[0].push_back(tree_.TopLevelNode(row));
+    fresh_.push_back(true); // nothing is ever added at the top level
+    IndexParentLines();
+}
+
+void LevelBuilder::IndexParentLines()
+{
+    const std::vector<std::string> &lines = ws_.ObjectList.Lines();
+    parentIds_.reserve(lines.size());
+    for (const std::string &line : lines)
+        parentIds_.push_back(ParentIdentifier(line));
+    linesByParent_.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        linesByParent_[i] = static_cast<int>(i);
+    std::stable_sort(linesByParent_.begin(), linesByParent_.end(), [this](int a, int b) {
+        return parentIds_[static_cast<size_t>(a)] < parentIds_[static_cast<size_t>(b)];
+    });
+}
+
+void LevelBuilder::AddTopLevelObjects()
+{
+    const int lines = ws_.ObjectList.Count();
+    for (int k = 0; k < lines; ++k) {
+        host_.ShowStatus(1, "Object : " + std::to_string(k));
+        const std::string &line = ws_.ObjectList.At(k);
+        if (NamesTopLevelObject(line))
+            Append(tree_.NodeAt(0), TopLevelNodeText(line));
+    }
+}
+
+bool LevelBuilder::AddLevel(int level)
+{
+    host_.ShowStatus(0, "Adding Level " + std::to_string(level) + " objects...");
+    ws_.CheckList.Clear();
+    host_.ShowStatus(1, "Getting List Of Parents...");
+    GatherLevelNames(level);
+    host_.ShowStatus(1, "Adding Child Objects...");
+    AddChildObjects();
+    host_.ProcessEvents();
+    // Without a node on this level, no later pass can hang anything: a theme whose parent
+    // lines can never all be hung would otherwise never end.
+    const bool finished = StopRuleHolds(ws_) || ws_.CheckList.Count() == 0;
+    host_.SetButtonEnabled(CommandButton::Button1, true);
+    return finished;
+}
+
+// In pre-order, a level's nodes are the children, in order, of the level above. A level is
+// rebuilt from the nearest level above it that has not grown since it was gathered.
+const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
+{
+    const size_t wanted = static_cast<size_t>(level);
+    if (levels_.size() <= wanted) {
+        levels_.resize(wanted + 1);
+        fresh_.resize(wanted + 1, false);
+    }
+    size_t from = wanted;
+    while (from > 0 && !fresh_[from])
+        --from;
+    for (size_t k = from + 1; k <= wanted; ++k) {
+        levels_[k].clear();
+        for (OutlineNode *parent : levels_[k - 1]) {
+            for (int row = 0; row < parent->ChildCount(); ++row)
+                levels_[k].push_back(parent->Child(row));
+        }
+        fresh_[k] = true;
+    }
+    return levels_[wanted];
+}
+
+void LevelBuilder::GatherLevelNames(int level)
+{
+    for (OutlineNode *node : NodesOfLevel(level)) {
+        ws_.CheckList.Add(Trimmed(node->Text()));
+        host_.ProcessEvents();
+    }
+}
+
+// The parent lines that name a gathered name, in list order; a line runs once for every
+// time its parent identifier stands in CheckList.
+void LevelBuilder::AddChildObjects()
+{
+    std::unordered_map<std::string_view, int> copies;
+    for (const std::string &name : ws_.CheckList.Lines())
+        ++copies[name];
+    std::vector<int> lines;
+    for (const auto &entry : copies) {
+        const std::vector<int> naming = LinesNaming(entry.first);
+        lines.insert(lines.end(), naming.begin(), naming.end());
+    }
+    std::sort(lines.begin(), lines.end());
+    for (int line : lines) {
+        const std::string_view parentId = parentIds_[static_cast<size_t>(line)];
+        for (int run = copies[parentId]; run > 0; --run)
+            HangChild(line, parentId);
+    }
+}
+
+std::vector<int> LevelBuilder::LinesNaming(std::string_view name) const
+{
+    const auto first = std::lower_bound(linesByParent_.begin(), linesByParent_.end(), name,
+                                        [this](int line, std::string_view id) {
+                                            return parentIds_[static_cast<size_t>(line)] < id;
+                                        });
+    const auto last =
+        std::upper_bound(first, linesByParent_.end(), name, [this](std::string_view id, int line) {
+            return id < parentIds_[static_cast<size_t>(line)];
+        });
+    return std::vector<int>(first, last);
+}
+
+// parentId equals a CheckList entry, so it is trimmed already.
+void LevelBuilder::HangChild(int line, std::string_view parentId)
+{
+    std::string childText = ChildNodeText(ws_.ObjectList.At(line));
+    const auto named = names_.find(parentId);
+    if (named == names_.end())
+        return;
+    if (named->second.count == 1 && TrimmedView(childText) != parentId)
+        Append(named->second.node, std::move(childText));
+    else
+        HangUnderNamedNodes(parentId, childText);
+}
+
+// Hangs childText under every node, within the nodes that exist when it starts, whose
+// trimmed text is parentName. Each append pushes the last node out of reach.
+void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
+{
+    const int count = tree_.NodeCount();
+    for (int l = 0; l < count; ++l) {
+        OutlineNode *node = tree_.NodeAt(l);
+        if (TrimmedView(tree_.NodeText(node)) == parentName)
+            Append(node, childText);
+    }
+}
+
+void LevelBuilder::Append(OutlineNode *parent, std::string text)
+{
+    Register(tree_.AppendChild(parent, std::move(text)));
+}
+
+void LevelBuilder::Register(OutlineNode *node)
+{
+    NameEntry &entry = names_[TrimmedView(node->Text())];
+    if (entry.count++ == 0)
+        entry.node = node;
+    const size_t level = static_cast<size_t>(node->Level());
+    if (level < fresh_.size())
+        fresh_[level] = false;
+}
+
 } // namespace
 
 void BuildObjectTree(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(0, "Adding Parent Objects To Tree...");
-    AddTopLevelObjects(workspace, host);
-
-    for (int level = 1;; ++level) {
-        host.ShowStatus(0, "Adding Level " + std::to_string(level) + " objects...");
-        workspace.CheckList.Clear();
-        host.ShowStatus(1, "Getting List Of Parents...");
-        GatherLevelNames(workspace, host, level);
-        host.ShowStatus(1, "Adding Child Objects...");
-        AddChildObjects(workspace);
-        host.ProcessEvents();
-        // Without a node on this level, no later pass can hang anything: a theme whose
-        // parent lines can never all be hung would otherwise never end.
-        const bool finished = StopRuleHolds(workspace) || workspace.CheckList.Count() == 0;
-        host.SetButtonEnabled(CommandButton::Button1, true);
-        if (finished)
-            break;
+    LevelBuilder builder(workspace, host);
+    builder.AddTopLevelObjects();
+    for (int level = 1; !builder.AddLevel(level); ++level) {
     }
-
     host.SetCursor(CursorShape::Default);
     host.ShowStatus(1, "");
     host.ShowStatus(0, "Finished Adding To Tree!");

@@ -105,8 +105,9 @@ void TestObjectTreeBuilder::statusTextsAndButton()
     QCOMPARE(host.cursorHistory, std::vector<CursorShape>{CursorShape::Default});
     QVERIFY(host.IsEnabled(CommandButton::Button1));
     QCOMPARE(LinesOf(workspace.CheckList), (QStringList{"B", "C"}));
-    // Pass 1 looks at 2 nodes, pass 2 at 4, and each pass once more at its end.
-    QCOMPARE(host.processEventsCalls, 2 + 1 + 4 + 1);
+    // Each pass processes events for every node of its level (pass 1 one, pass 2 two)
+    // and once more at its end.
+    QCOMPARE(host.processEventsCalls, 1 + 1 + 2 + 1);
 }
 
 // k top-level objects named X and one X under X would need about k * 2^k nodes.

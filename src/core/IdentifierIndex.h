@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TextList.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vl {
+
+// Finds the first line of a list that holds "OBJID " directly followed by a given name,
+// anywhere in the line, without going through the list for every name. Built once per
+// command; the list must not change while the index is in use.
+class IdentifierIndex
+{
+public:
+    explicit IdentifierIndex(const TextList &lines);
+
+    // Position of the first line containing "OBJID " + name, or -1 when none does.
+    int FirstLineWith(const std::string &name);
+
+private:
+    // What follows one occurrence of "OBJID " in a line, up to the line's end.
+    struct Occurrence
+    {
+        std::string_view rest;
+        int line;
+    };
+
+    int SearchFirstLineWith(std::string_view name) const;
+
+    std::vector<Occurrence> occurrences_; // ordered by rest
+    std::unordered_map<std::string, int> answers_;
+};
+
+} // namespace vl
