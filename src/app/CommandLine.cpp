@@ -61,7 +61,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         return Failure(parser.errorText(), parser);
 
     CommandLineRequest request;
-    if (parser.isSet(helpOption)) {
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         request.mode = CommandLineRequest::Mode::Help;
         request.text = parser.helpText();
         return request;

@@ -12,6 +12,7 @@ TwoPanelStatusBar::TwoPanelStatusBar(QWidget *parent) : QStatusBar(parent)
         panel->setMinimumWidth(0);
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    panels_[0]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panels_[0]->setFixedWidth(kPanel0Width);
     panels_[0]->setObjectName(QStringLiteral("Panel0"));
     panels_[1]->setObjectName(QStringLiteral("Panel1"));

@@ -20,12 +20,12 @@
 
 namespace {
 
-QStringList ArgumentsOf(int argc, char **argv)
+CommandLineRequest ParseArguments(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+    // An application object of its own, so that the help names the program; the one that
+    // runs comes after, of the kind the request needs.
+    const QCoreApplication parsing(argc, argv);
+    return ParseCommandLine(QCoreApplication::arguments());
 }
 
 int PrintText(const QString &text, std::FILE *stream, int exitCode)
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.01"));
-    const CommandLineRequest request = ParseCommandLine(ArgumentsOf(argc, argv));
+    const CommandLineRequest request = ParseArguments(argc, argv);
     switch (request.mode) {
     case CommandLineRequest::Mode::Help:
     case CommandLineRequest::Mode::Version:

@@ -96,6 +96,8 @@ private slots:
     void controlsStartAsDesigned_data();
     void controlsStartAsDesigned();
     void windowStartsEmpty();
+    void statusPanelsShareTheBar_data();
+    void statusPanelsShareTheBar();
     void selectingFileReadsItAndEnablesAnalyse();
     void wholeRoadFromSelectionToExport();
     void previewShowsOrReports_data();
@@ -253,6 +255,35 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(&form.CheckList->Lines(), &form.Workspace().CheckList);
     QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
     QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
+}
+
+void TestMainWindow::statusPanelsShareTheBar_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << QSize(664, 482);
+    QTest::newRow("wider") << QSize(1000, 600);
+    QTest::newRow("narrower") << QSize(500, 300);
+}
+
+void TestMainWindow::statusPanelsShareTheBar()
+{
+    QFETCH(QSize, size);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(size);
+    form.ShowStatus(0, "Reading Theme File...");
+    form.ShowStatus(1, std::string(300, 'x'));
+    QTest::qWait(20);
+    const QRect bar = form.StatusBar1->geometry();
+    QCOMPARE(bar.bottom(), size.height() - 2);
+    const QRect panel0 = form.StatusBar1->Panel(0)->geometry();
+    const QRect panel1 = form.StatusBar1->Panel(1)->geometry();
+    QCOMPARE(panel0.width(), 200);
+    QVERIFY(panel1.left() > panel0.right());
+    // The rest of the bar, up to the size grip.
+    QVERIFY(panel1.right() < bar.width());
+    QVERIFY(panel1.right() > bar.width() - 40);
 }
 
 void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
