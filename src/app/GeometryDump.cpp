@@ -63,6 +63,7 @@ int DumpGeometry(const QString &sizeArgument, QTextStream &out, QTextStream &err
                              [&failures](const QString &message) { failures << message; });
         }
         window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.setUpdatesEnabled(false); // nothing is drawn, whatever the size
         window.resize(*size);
         window.show();
         LetPassesRun();
