@@ -160,6 +160,9 @@ void TestMainWindowLayout::dumpGeometry_otherSizes_data()
                                                 {"ScrollBox1", {0, 251, 150, 27}}};
     for (const auto &[name, bounds] : small)
         QTest::newRow(qPrintable("500x300 " + name)) << "500x300" << name << bounds;
+    // The largest size a widget can take is laid out without drawing anything.
+    QTest::newRow("largest LayoutPanel1") << "16777215x16777215"
+                                          << "LayoutPanel1" << QRect(0, 0, 16777215, 16777215);
 }
 
 void TestMainWindowLayout::dumpGeometry_otherSizes()
