@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 using Mode = CommandLineRequest::Mode;
@@ -12,6 +14,8 @@ private slots:
     void parses_data();
     void parses();
     void helpNamesEveryOption();
+    void programAnswers_data();
+    void programAnswers();
 };
 
 void TestCommandLine::parses_data()
@@ -95,6 +99,47 @@ void TestCommandLine::helpNamesEveryOption()
     for (const char *option : {"--theme-dir <DIR>", "--batch", "--properties", "--output <FILE>",
                                "--dump-geometry <WIDTHxHEIGHT>", "--version", "THEME.INI"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+void TestCommandLine::programAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed"); // the start of standard output
+    const QString sample = QStringLiteral(VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: ";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "vlanalyse 0.01";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << kUsageErrorExit << "";
+    QTest::newRow("batch outline")
+        << QStringList{"--batch", sample} << 0 << "Theme\r\n Desktop (The whole screen";
+    QTest::newRow("batch with image entries")
+        << QStringList{"--batch", "--properties", sample} << 0
+        << "Theme\r\n Desktop (The whole screen behind the windows)\r\n  IMAGEFILE desktop.bmp";
+    QTest::newRow("geometry without display")
+        << QStringList{"--dump-geometry", "664x482"} << 0 << "LayoutPanel1 0 0 664 482";
+}
+
+void TestCommandLine::programAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    const QString program = QStringLiteral(VL_BINARY_DIR "/vlanalyse");
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QByteArray output = process.readAllStandardOutput();
+    QVERIFY2(output.startsWith(printed.toUtf8()), output.left(200).constData());
+    if (exitCode != 0)
+        QVERIFY(!process.readAllStandardError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -588,9 +588,13 @@ void TestMainWindow::largeAnalysisStaysResponsive()
     const int ticksInAnalyse = ticks;
     form.AddPropertiesClick();
     const qint64 propertiesMs = timer.restart();
+    form.ObjectProps->expandAll();
+    QTest::qWait(1);
+    const qint64 expandMs = timer.restart();
     ticker.stop();
-    qInfo("read %lld ms, analyse %lld ms (%d timer ticks), add properties %lld ms", readMs,
-          analyseMs, ticksInAnalyse, propertiesMs);
+    qInfo("read %lld ms, analyse %lld ms (%d timer ticks), add properties %lld ms, expanding "
+          "%lld ms",
+          readMs, analyseMs, ticksInAnalyse, propertiesMs, expandMs);
 
     QCOMPARE(form.Workspace().TreeView1.NodeCount(), objects + 1);
     QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)),
@@ -599,6 +603,12 @@ void TestMainWindow::largeAnalysisStaysResponsive()
     QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 2 * objects + 1);
     // The window handled its events while the analysis ran.
     QVERIFY(analyseMs < 500 || ticksInAnalyse > 0);
+
+    // Reading the file again cuts the expanded outline back to its root.
+    timer.restart();
+    form.FileListBox1DblClick(form.FileListBox1->FileName());
+    qInfo("reading again %lld ms", timer.elapsed());
+    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 0);
 }
 
 QTEST_MAIN(TestMainWindow)
