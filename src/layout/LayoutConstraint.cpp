@@ -80,8 +80,7 @@ void TConstraint::Substitute(TConstraint *c, const TEdgeVar *var, const TConstra
     const float x = c->Coefs[v];
     const float d = ToFloat(1.0 - double(x));
     if (d == 0.0f)
-        throw ELayoutArithmetic("Division by zero in layout metrics: both rules of an axis give "
-                                "its extent !");
+        throw ELayoutArithmetic("Division by zero in layout metrics !");
 
     c->Constant = ToFloat(double(x) * double(n.Constant) + double(c->Constant));
     for (int i = 0; i < nCount; ++i) {

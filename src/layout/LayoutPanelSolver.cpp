@@ -8,8 +8,6 @@
 #include <QFontInfo>
 
 #include <algorithm>
-#include <exception>
-#include <limits>
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Letters a to z count as A to Z; every other character must be identical.

@@ -206,8 +206,7 @@ void TestLayoutSolver::combinations_data()
         << "Too complicated layout metrics !" << QRect(0, 50, 20, 10);
     QTest::newRow("width twice divides by zero")
         << Rule(-1, leWidth, leWidth, rkAbsolute, 9) << Rule(-1, leWidth, leWidth, rkAbsolute, 9)
-        << "Division by zero in layout metrics: both rules of an axis give its extent !"
-        << QRect(0, 50, 20, 10);
+        << "Division by zero in layout metrics !" << QRect(0, 50, 20, 10);
     QTest::newRow("centred as designed")
         << Rule(-1, leCenter, leCenter, rkDesign, 0) << Rule(-1, leWidth, leWidth, rkDesign, 0)
         << QString() << QRect(0, 50, 20, 10);
