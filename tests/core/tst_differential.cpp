@@ -20,229 +20,232 @@ namespace {
 // sides.
 constexpr int kNodeLimit = 400;
 
-enum class Kind { Tidy, Nasty, Chains };
-
-struct Snapshot {
-  std::vector<std::pair<std::string, std::vector<std::string>>> parts;
+enum class Kind
+{
+    Tidy,
+    Nasty,
+    Chains
 };
 
-std::vector<std::string> Outline(const vl::OutlineTree &tree) {
-  std::vector<std::string> lines;
-  tree.ExportLines(lines);
-  return lines;
+struct Snapshot
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> parts;
+};
+
+std::vector<std::string> Outline(const vl::OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    return lines;
 }
 
-std::vector<std::string> Buttons(const RecordingHost &host) {
-  std::vector<std::string> states;
-  for (vl::CommandButton button :
-       {vl::CommandButton::Analyse, vl::CommandButton::AddToTree,
-        vl::CommandButton::Button1, vl::CommandButton::Exporttofile,
-        vl::CommandButton::AddTexttoID, vl::CommandButton::AddProperties})
-    states.push_back(host.IsEnabled(button) ? "on" : "off");
-  return states;
+std::vector<std::string> Buttons(const RecordingHost &host)
+{
+    std::vector<std::string> states;
+    for (vl::CommandButton button :
+         {vl::CommandButton::Analyse, vl::CommandButton::AddToTree, vl::CommandButton::Button1,
+          vl::CommandButton::Exporttofile, vl::CommandButton::AddTexttoID,
+          vl::CommandButton::AddProperties})
+        states.push_back(host.IsEnabled(button) ? "on" : "off");
+    return states;
 }
 
-Snapshot Take(const vl::ThemeWorkspace &ws, const RecordingHost &host,
-              const std::string &error) {
-  return {{{"ThemeList", ws.ThemeList.Lines()},
-           {"ObjectList", ws.ObjectList.Lines()},
-           {"CheckList", ws.CheckList.Lines()},
-           {"TreeView1", Outline(ws.TreeView1)},
-           {"ObjectProps", Outline(ws.ObjectProps)},
-           {"error", {error}},
-           {"status", {host.status[0], host.status[1]}},
-           {"cursor", {std::to_string(static_cast<int>(host.cursor))}},
-           {"buttons", Buttons(host)}}};
+Snapshot Take(const vl::ThemeWorkspace &ws, const RecordingHost &host, const std::string &error)
+{
+    return {{{"ThemeList", ws.ThemeList.Lines()},
+             {"ObjectList", ws.ObjectList.Lines()},
+             {"CheckList", ws.CheckList.Lines()},
+             {"TreeView1", Outline(ws.TreeView1)},
+             {"ObjectProps", Outline(ws.ObjectProps)},
+             {"error", {error}},
+             {"status", {host.status[0], host.status[1]}},
+             {"cursor", {std::to_string(static_cast<int>(host.cursor))}},
+             {"buttons", Buttons(host)}}};
 }
 
 // Empty when both agree, else where they first part.
-std::string FirstDifference(const Snapshot &fast, const Snapshot &plain) {
-  for (size_t p = 0; p < fast.parts.size(); ++p) {
-    const auto &[name, got] = fast.parts[p];
-    const std::vector<std::string> &want = plain.parts[p].second;
-    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-      const std::string g = i < got.size() ? got[i] : "<missing>";
-      const std::string w = i < want.size() ? want[i] : "<missing>";
-      if (g != w)
-        return name + " line " + std::to_string(i) + ": fast [" + g +
-               "] plain [" + w + "]";
+std::string FirstDifference(const Snapshot &fast, const Snapshot &plain)
+{
+    for (size_t p = 0; p < fast.parts.size(); ++p) {
+        const auto &[name, got] = fast.parts[p];
+        const std::vector<std::string> &want = plain.parts[p].second;
+        for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+            const std::string g = i < got.size() ? got[i] : "<missing>";
+            const std::string w = i < want.size() ? want[i] : "<missing>";
+            if (g != w)
+                return name + " line " + std::to_string(i) + ": fast [" + g + "] plain [" + w + "]";
+        }
     }
-  }
-  return {};
+    return {};
 }
 
-std::string ErrorOf(const std::function<void()> &command) {
-  try {
-    command();
-  } catch (const vl::EAnalysisError &e) {
-    return std::string(typeid(e).name()) + ": " + e.what();
-  }
-  return {};
+std::string ErrorOf(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const vl::EAnalysisError &e) {
+        return std::string(typeid(e).name()) + ": " + e.what();
+    }
+    return {};
 }
 
 // One side of the comparison: a workspace, its host, and the commands that run
 // on it.
-struct Side {
-  vl::ThemeWorkspace ws;
-  RecordingHost host;
-  vl::ThemeCommands commands{ws, host};
-  std::string error;
+struct Side
+{
+    vl::ThemeWorkspace ws;
+    RecordingHost host;
+    vl::ThemeCommands commands{ws, host};
+    std::string error;
 
-  Side() {
-    ws.TreeView1.SetNodeLimit(kNodeLimit);
-    ws.ObjectProps.SetNodeLimit(kNodeLimit * 4);
-  }
-  Snapshot Now() const { return Take(ws, host, error); }
+    Side()
+    {
+        ws.TreeView1.SetNodeLimit(kNodeLimit);
+        ws.ObjectProps.SetNodeLimit(kNodeLimit * 4);
+    }
+    Snapshot Now() const { return Take(ws, host, error); }
 };
 
 // Renames the node at a position picked from seed, as a user editing in place
 // would.
-void EditNode(vl::OutlineTree &tree, std::uint32_t seed) {
-  if (tree.NodeCount() < 2)
-    return;
-  vl::OutlineTree::Node node =
-      tree.NodeAt(1 + static_cast<int>(seed % (tree.NodeCount() - 1)));
-  const vl::OutlineTree::Node other =
-      tree.NodeAt(static_cast<int>(seed % tree.NodeCount()));
-  const std::string texts[] = {tree.NodeText(other), "Theme",
-                               tree.NodeText(node) + "x",
-                               " (" + tree.NodeText(node) + ")"};
-  tree.SetNodeText(node, texts[seed % 4]);
+void EditNode(vl::OutlineTree &tree, std::uint32_t seed)
+{
+    if (tree.NodeCount() < 2)
+        return;
+    vl::OutlineTree::Node node = tree.NodeAt(1 + static_cast<int>(seed % (tree.NodeCount() - 1)));
+    const vl::OutlineTree::Node other = tree.NodeAt(static_cast<int>(seed % tree.NodeCount()));
+    const std::string texts[] = {tree.NodeText(other), "Theme", tree.NodeText(node) + "x",
+                                 " (" + tree.NodeText(node) + ")"};
+    tree.SetNodeText(node, texts[seed % 4]);
 }
 
-std::string MakeTheme(Kind kind, std::uint32_t seed, int maxObjects,
-                      int maxDepth, double commentShare, double imageShare) {
-  if (kind == Kind::Chains)
-    return ThemeGenerator::GenerateChains(1 +
-                                          static_cast<int>(seed % maxObjects));
-  ThemeShape shape;
-  shape.seed = seed;
-  shape.objects =
-      static_cast<int>(seed % (maxObjects + 1)); // none at all now and then
-  shape.maxDepth = 1 + static_cast<int>(seed % maxDepth);
-  shape.commentShare = commentShare;
-  shape.imageShare = imageShare;
-  shape.nasty = kind == Kind::Nasty;
-  return ThemeGenerator(shape).Generate();
+std::string MakeTheme(Kind kind, std::uint32_t seed, int maxObjects, int maxDepth,
+                      double commentShare, double imageShare)
+{
+    if (kind == Kind::Chains)
+        return ThemeGenerator::GenerateChains(1 + static_cast<int>(seed % maxObjects));
+    ThemeShape shape;
+    shape.seed = seed;
+    shape.objects = static_cast<int>(seed % (maxObjects + 1)); // none at all now and then
+    shape.maxDepth = 1 + static_cast<int>(seed % maxDepth);
+    shape.commentShare = commentShare;
+    shape.imageShare = imageShare;
+    shape.nasty = kind == Kind::Nasty;
+    return ThemeGenerator(shape).Generate();
 }
 
 } // namespace
 
-class DifferentialTest : public QObject {
-  Q_OBJECT
+class DifferentialTest : public QObject
+{
+    Q_OBJECT
 
 private slots:
-  void initTestCase();
-  void agreesWithPlainAnalysis_data();
-  void agreesWithPlainAnalysis();
+    void initTestCase();
+    void agreesWithPlainAnalysis_data();
+    void agreesWithPlainAnalysis();
 
 private:
-  // Runs one step on both sides and fails on the first difference.
-  bool Step(Side &fast, Side &plain, const char *what, std::uint32_t seed,
-            const std::function<void()> &onFast,
-            const std::function<void()> &onPlain);
-  std::string WriteTheme(const std::string &name, const std::string &bytes);
+    // Runs one step on both sides and fails on the first difference.
+    bool Step(Side &fast, Side &plain, const char *what, std::uint32_t seed,
+              const std::function<void()> &onFast, const std::function<void()> &onPlain);
+    std::string WriteTheme(const std::string &name, const std::string &bytes);
 
-  QTemporaryDir dir_;
+    QTemporaryDir dir_;
 };
 
-void DifferentialTest::initTestCase() { QVERIFY(dir_.isValid()); }
-
-std::string DifferentialTest::WriteTheme(const std::string &name,
-                                         const std::string &bytes) {
-  const std::string path =
-      dir_.filePath(QString::fromStdString(name)).toStdString();
-  if (!ThemeGenerator::WriteFile(path, bytes))
-    qFatal("cannot write %s", path.c_str());
-  return path;
+void DifferentialTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
 }
 
-bool DifferentialTest::Step(Side &fast, Side &plain, const char *what,
-                            std::uint32_t seed,
+std::string DifferentialTest::WriteTheme(const std::string &name, const std::string &bytes)
+{
+    const std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
+    if (!ThemeGenerator::WriteFile(path, bytes))
+        qFatal("cannot write %s", path.c_str());
+    return path;
+}
+
+bool DifferentialTest::Step(Side &fast, Side &plain, const char *what, std::uint32_t seed,
                             const std::function<void()> &onFast,
-                            const std::function<void()> &onPlain) {
-  fast.error = ErrorOf(onFast);
-  plain.error = ErrorOf(onPlain);
-  const std::string difference = FirstDifference(fast.Now(), plain.Now());
-  if (difference.empty())
-    return true;
-  QTest::qFail(
-      ("seed " + std::to_string(seed) + ", after " + what + ": " + difference)
-          .c_str(),
-      __FILE__, __LINE__);
-  return false;
+                            const std::function<void()> &onPlain)
+{
+    fast.error = ErrorOf(onFast);
+    plain.error = ErrorOf(onPlain);
+    const std::string difference = FirstDifference(fast.Now(), plain.Now());
+    if (difference.empty())
+        return true;
+    QTest::qFail(("seed " + std::to_string(seed) + ", after " + what + ": " + difference).c_str(),
+                 __FILE__, __LINE__);
+    return false;
 }
 
-void DifferentialTest::agreesWithPlainAnalysis_data() {
-  QTest::addColumn<int>("kind");
-  QTest::addColumn<int>("firstSeed");
-  QTest::addColumn<int>("themes");
-  QTest::addColumn<int>("maxObjects");
-  QTest::addColumn<int>("maxDepth");
-  QTest::addColumn<double>("commentShare");
-  QTest::addColumn<double>("imageShare");
+void DifferentialTest::agreesWithPlainAnalysis_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("firstSeed");
+    QTest::addColumn<int>("themes");
+    QTest::addColumn<int>("maxObjects");
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<double>("commentShare");
+    QTest::addColumn<double>("imageShare");
 
-  const int tidy = static_cast<int>(Kind::Tidy),
-            nasty = static_cast<int>(Kind::Nasty);
-  QTest::newRow("tidy, shallow") << tidy << 1 << 40 << 30 << 2 << 0.5 << 0.75;
-  QTest::newRow("tidy, deep") << tidy << 100 << 40 << 40 << 8 << 0.5 << 0.75;
-  QTest::newRow("tidy, bare objects")
-      << tidy << 200 << 20 << 25 << 5 << 0.0 << 0.0;
-  QTest::newRow("tidy, every block")
-      << tidy << 300 << 20 << 25 << 5 << 1.0 << 1.0;
-  QTest::newRow("nasty, tiny") << nasty << 1000 << 100 << 5 << 4 << 0.5 << 0.5;
-  QTest::newRow("nasty, small")
-      << nasty << 2000 << 150 << 14 << 8 << 0.5 << 0.5;
-  QTest::newRow("nasty, larger")
-      << nasty << 3000 << 30 << 40 << 8 << 0.5 << 0.5;
-  QTest::newRow("chains") << static_cast<int>(Kind::Chains) << 1 << 12 << 12
-                          << 1 << 0.5 << 0.5;
+    const int tidy = static_cast<int>(Kind::Tidy), nasty = static_cast<int>(Kind::Nasty);
+    QTest::newRow("tidy, shallow") << tidy << 1 << 40 << 30 << 2 << 0.5 << 0.75;
+    QTest::newRow("tidy, deep") << tidy << 100 << 40 << 40 << 8 << 0.5 << 0.75;
+    QTest::newRow("tidy, bare objects") << tidy << 200 << 20 << 25 << 5 << 0.0 << 0.0;
+    QTest::newRow("tidy, every block") << tidy << 300 << 20 << 25 << 5 << 1.0 << 1.0;
+    QTest::newRow("nasty, tiny") << nasty << 1000 << 100 << 5 << 4 << 0.5 << 0.5;
+    QTest::newRow("nasty, small") << nasty << 2000 << 150 << 14 << 8 << 0.5 << 0.5;
+    QTest::newRow("nasty, larger") << nasty << 3000 << 100 << 40 << 8 << 0.5 << 0.5;
+    QTest::newRow("chains") << static_cast<int>(Kind::Chains) << 1 << 12 << 12 << 1 << 0.5 << 0.5;
 }
 
 // Each run reads a theme, analyses it, edits a node as a user may, adds the
 // images, then reads a second theme into the same window and does it all again:
 // nothing may be left over from the first theme in a way that the plain
 // analysis would not show.
-void DifferentialTest::agreesWithPlainAnalysis() {
-  QFETCH(int, kind);
-  QFETCH(int, firstSeed);
-  QFETCH(int, themes);
-  QFETCH(int, maxObjects);
-  QFETCH(int, maxDepth);
-  QFETCH(double, commentShare);
-  QFETCH(double, imageShare);
+void DifferentialTest::agreesWithPlainAnalysis()
+{
+    QFETCH(int, kind);
+    QFETCH(int, firstSeed);
+    QFETCH(int, themes);
+    QFETCH(int, maxObjects);
+    QFETCH(int, maxDepth);
+    QFETCH(double, commentShare);
+    QFETCH(double, imageShare);
 
-  for (int run = 0; run < themes; ++run) {
-    const auto seed = static_cast<std::uint32_t>(firstSeed + run);
-    Side fast, plain;
-    LiteralAnalysis literal(plain.ws, plain.host);
-    for (std::uint32_t round : {seed, seed + 7919}) {
-      const std::string path = WriteTheme(
-          "theme.INI", MakeTheme(static_cast<Kind>(kind), round, maxObjects,
-                                 maxDepth, commentShare, imageShare));
-      if (!Step(
-              fast, plain, "reading", round,
-              [&] { fast.commands.FileListBox1DblClick(path); },
-              [&] { plain.commands.FileListBox1DblClick(path); }))
-        return;
-      if (!Step(
-              fast, plain, "Analyse", round,
-              [&] { fast.commands.AnalyseClick(); },
-              [&] { literal.AnalyseClick(); }))
-        return;
-      if (!plain.error.empty())
-        continue;
-      if (round % 3 == 0) {
-        EditNode(fast.ws.TreeView1, round);
-        EditNode(plain.ws.TreeView1, round);
-      }
-      if (!Step(
-              fast, plain, "Add Properties", round,
-              [&] { fast.commands.AddPropertiesClick(); },
-              [&] { literal.AddPropertiesClick(); }))
-        return;
+    for (int run = 0; run < themes; ++run) {
+        const auto seed = static_cast<std::uint32_t>(firstSeed + run);
+        Side fast, plain;
+        LiteralAnalysis literal(plain.ws, plain.host);
+        for (std::uint32_t round : {seed, seed + 7919}) {
+            const std::string path =
+                WriteTheme("theme.INI", MakeTheme(static_cast<Kind>(kind), round, maxObjects,
+                                                  maxDepth, commentShare, imageShare));
+            if (!Step(
+                    fast, plain, "reading", round,
+                    [&] { fast.commands.FileListBox1DblClick(path); },
+                    [&] { plain.commands.FileListBox1DblClick(path); }))
+                return;
+            if (!Step(
+                    fast, plain, "Analyse", round, [&] { fast.commands.AnalyseClick(); },
+                    [&] { literal.AnalyseClick(); }))
+                return;
+            if (!plain.error.empty())
+                continue;
+            if (round % 3 == 0) {
+                EditNode(fast.ws.TreeView1, round);
+                EditNode(plain.ws.TreeView1, round);
+            }
+            if (!Step(
+                    fast, plain, "Add Properties", round,
+                    [&] { fast.commands.AddPropertiesClick(); },
+                    [&] { literal.AddPropertiesClick(); }))
+                return;
+        }
     }
-  }
 }
 
 QTEST_GUILESS_MAIN(DifferentialTest)
