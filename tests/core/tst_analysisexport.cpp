@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "ThemeCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,10 +26,21 @@ class TestAnalysisExport : public QObject
     Q_OBJECT
 
 private slots:
+    void exportGoesToTheHomeFolder();
     void exportAfterReadWritesTheRootOnly();
     void exportsReplaceEachOther();
     void unwritablePathEndsTheExport();
 };
+
+void TestAnalysisExport::exportGoesToTheHomeFolder()
+{
+    const ThemeWorkspace workspace;
+    QCOMPARE(QString::fromStdString(workspace.ExportPath),
+             QDir::homePath() + "/VL Theme Analysis.Txt");
+    QCOMPARE(QString::fromStdString(workspace.ExportFolder), QDir::homePath());
+    QCOMPARE(OutlineOf(workspace.TreeView1), QStringList{"Theme"});
+    QCOMPARE(workspace.ObjectProps.NodeCount(), 0);
+}
 
 void TestAnalysisExport::exportAfterReadWritesTheRootOnly()
 {
