@@ -198,7 +198,7 @@ void DifferentialTest::agreesWithPlainAnalysis_data()
     QTest::newRow("tidy, every block") << tidy << 300 << 20 << 25 << 5 << 1.0 << 1.0;
     QTest::newRow("nasty, tiny") << nasty << 1000 << 100 << 5 << 4 << 0.5 << 0.5;
     QTest::newRow("nasty, small") << nasty << 2000 << 150 << 14 << 8 << 0.5 << 0.5;
-    QTest::newRow("nasty, larger") << nasty << 3000 << 100 << 40 << 8 << 0.5 << 0.5;
+    QTest::newRow("nasty, larger") << nasty << 3000 << 250 << 40 << 8 << 0.5 << 0.5;
     QTest::newRow("chains") << static_cast<int>(Kind::Chains) << 1 << 12 << 12 << 1 << 0.5 << 0.5;
 }
 
