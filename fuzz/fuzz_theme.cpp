@@ -1,13 +1,17 @@
-// Arbitrary bytes as a theme file: read, Analyse, Add Properties, Export.
+// Arbitrary bytes as a theme file: read, Analyse, Add Properties, Export. Each command runs
+// whatever the one before it did, as a user may press every button after an error.
 #include "AnalysisErrors.h"
 #include "CommandHost.h"
 #include "ThemeCommands.h"
 #include "ThemeWorkspace.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -30,6 +34,23 @@ const QTemporaryDir &scratch()
     return dir;
 }
 
+// An error that ends a command is a valid outcome; anything else escapes and is a finding.
+bool Run(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const vl::EAnalysisError &) {
+        return false;
+    }
+}
+
+std::string FileBytes(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -40,19 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fclose(f);
     }
     vl::ThemeWorkspace workspace;
+    // Small limits keep each input quick; the limit's own path is exercised all the same.
     workspace.TreeView1.SetNodeLimit(20000);
     workspace.ObjectProps.SetNodeLimit(40000);
     workspace.ExportPath = scratch().filePath("export.txt").toStdString();
     workspace.ExportFolder = scratch().path().toStdString();
+    workspace.CurrentThemeDir = scratch().path().toStdString();
     QuietHost host;
     vl::ThemeCommands commands(workspace, host);
-    try {
-        commands.FileListBox1DblClick(themePath);
-        commands.AnalyseClick();
-        commands.AddPropertiesClick();
-        commands.ExporttofileClick();
-    } catch (const vl::EAnalysisError &) {
-        // An error that ends a command is a valid outcome.
-    }
+    if (!Run([&] { commands.FileListBox1DblClick(themePath); }))
+        return 0;
+    Run([&] { commands.AnalyseClick(); });
+    Run([&] { commands.AddPropertiesClick(); });
+    // A successful export leaves exactly the outline in the file.
+    if (Run([&] { commands.ExporttofileClick(); }) &&
+        FileBytes(workspace.ExportPath) != workspace.TreeView1.OutlineBytes())
+        std::abort();
     return 0;
 }
