@@ -378,9 +378,11 @@ void TLayoutPanel::BindPendingEntries()
 {
     if (!needsResolve_)
         return;
-    needsResolve_ = false;
+    // Binding that fails half-way leaves unbound entries: it stays due, so that no pass
+    // builds equations for an entry without its control.
     ResolveControls();
     DropStaleMetrics(true);
+    needsResolve_ = false;
 }
 
 void TLayoutPanel::RunPass()
