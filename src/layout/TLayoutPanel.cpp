@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 
 #include <exception>
 
@@ -233,10 +234,9 @@ void TLayoutPanel::PlaceBottomAligned()
         return;
     const QRect inside = contentsRect();
     const int height = bottomAligned_->height();
-    placingAligned_ = true;
+    const QScopedValueRollback<bool> placing(placingAligned_, true);
     bottomAligned_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(),
                                 height);
-    placingAligned_ = false;
 }
 
 void TLayoutPanel::RequestFromPlatform(bool allChildren)
@@ -245,10 +245,13 @@ void TLayoutPanel::RequestFromPlatform(bool allChildren)
         alignHeld_ = true;
         return;
     }
+    // No exception may reach the event loop: the failure is reported instead.
     try {
-        AlignControls(allChildren ? nullptr : this);
+        AlignControls(allChildren ? nullptr : this); // any control but none: no stale drop
     } catch (const std::exception &error) {
         emit LayoutFailed(QString::fromUtf8(error.what()));
+    } catch (...) {
+        emit LayoutFailed(QStringLiteral("Unknown layout error"));
     }
 }
 
@@ -265,9 +268,8 @@ void TLayoutPanel::RunHeldRequest()
     alignHeld_ = false;
     if (!run)
         return;
-    inFollowUp_ = true;
+    const QScopedValueRollback<bool> followUp(inFollowUp_, true);
     RequestFromPlatform(true);
-    inFollowUp_ = false;
 }
 
 void TLayoutPanel::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,8 @@ class TestMainWindowLayout : public QObject
 private slots:
     void storedValues_writtenBackAlike_data();
     void storedValues_writtenBackAlike();
+    void storedValue_foundByWholeName_data();
+    void storedValue_foundByWholeName();
     void dumpGeometry_designSize();
     void dumpGeometry_otherSizes_data();
     void dumpGeometry_otherSizes();
@@ -106,6 +108,33 @@ void TestMainWindowLayout::storedValues_writtenBackAlike()
     const QByteArray bytes = EncodeValueListBytes(stored);
     BoundPanel fromBytes(DecodeValueListBytes(bytes));
     QCOMPARE(EncodeValueListBytes(fromBytes.Written()), bytes);
+}
+
+void TestMainWindowLayout::storedValue_foundByWholeName_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("value"); // or the start of the error text
+    QTest::newRow("found") << QByteArray("A.ChildMetrics = (1 2)\n") << "(1 2)";
+    QTest::newRow("spread over lines") << QByteArray("A.ChildMetrics=\n(1\n 2)") << "(1\n 2)";
+    QTest::newRow("longer name first")
+        << QByteArray("AB.ChildMetrics = (9)\nA.ChildMetrics = (1)") << "(1)";
+    QTest::newRow("only inside a comment")
+        << QByteArray("# see A.ChildMetrics = (9)\n") << "The window description holds no value";
+    QTest::newRow("missing") << QByteArray("B.ChildMetrics = (1)")
+                             << "The window description holds";
+    QTest::newRow("no equals sign") << QByteArray("A.ChildMetrics (1)") << "Expected '='";
+    QTest::newRow("malformed value") << QByteArray("A.ChildMetrics = (1 'x)") << "Expected the";
+}
+
+void TestMainWindowLayout::storedValue_foundByWholeName()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, value);
+    try {
+        QCOMPARE(QString(StoredChildMetricsText(description, "A")), value);
+    } catch (const EValueListError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).startsWith(value), error.what());
+    }
 }
 
 void TestMainWindowLayout::dumpGeometry_designSize()
