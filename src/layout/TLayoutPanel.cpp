@@ -313,7 +313,7 @@ void TLayoutPanel::customEvent(QEvent *event)
 bool TLayoutPanel::eventFilter(QObject *watched, QEvent *event)
 {
     const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-    if (moved && watched->parent() == this && !placingAligned_)
+    if (moved && !placingAligned_ && watched->parent() == this && IsChildControl(watched))
         RequestFromPlatform(false);
     return QFrame::eventFilter(watched, event);
 }
