@@ -24,7 +24,8 @@ fi
 
 echo "Building in build-bench/ (Release)..."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target vlanalyse vlgentheme vlreadlines vlliteral vlwindowtime \
+cmake --build build-bench --target vlanalyse vlanalysetime vlgentheme vlreadlines vlliteral \
+  vlwindowtime \
   -j"$(nproc)" >/dev/null
 bin=$root/build-bench
 
@@ -33,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 # Arithmetic on decimals: calc "EXPRESSION" prints its value.
-calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
+calc() { awk "BEGIN { printf \"%.6g\", ($1) }"; }
 
 # Best wall time of three batch runs of a theme, then the peak memory (KB) of the last run.
 time_batch() {
@@ -72,6 +73,11 @@ for n in "${sizes[@]}"; do
   reading[$n]=$(time_read "$theme")
   read -r batch[$n] peak[$n] <<<"$(time_batch "$theme")"
   literal[$n]="-"
+  # The reference grows with the square of the size at least: past a minute it is not run.
+  if [ -n "$largest_literal" ] && [ "$(calc "${literal[$largest_literal]} * ($n / \
+    $largest_literal) ^ 2 > 4 * $literal_limit")" = 1 ]; then
+    literal_gave_up=1
+  fi
   if [ "$literal_gave_up" = 0 ]; then
     if out=$(timeout "$literal_limit" "$bin/vlliteral" "$theme"); then
       literal[$n]=$(echo "$out" | cut -d' ' -f1)
@@ -94,11 +100,17 @@ for n in "${sizes[@]}"; do
     "$ratio" "$window"
 done
 
+# The outline of a chain carries one blank per level on every line: for two chains of 50,000
+# that is gigabytes of blanks, whatever the analysis costs. So the deep theme is timed without
+# writing its outline: read, Analyse and Add Properties in one process.
 chain=$work/chains.INI
 "$bin/vlgentheme" "$chain" --chains "$chain_levels"
-read -r chain_time chain_kb <<<"$(time_batch "$chain")"
-printf '\nTwo chains of %s nested objects: batch %.3f s, peak %.1f MB\n' "$chain_levels" \
-  "$chain_time" "$(calc "$chain_kb / 1024")"
+/usr/bin/time -f %M -o "$work/mem" "$bin/vlanalysetime" "$chain" >"$work/chain.txt"
+read -r chain_time _ chain_read _ chain_analyse _ chain_properties _ <"$work/chain.txt"
+printf '\nTwo chains of %s nested objects, without writing the outline: %.3f s (read %.3f,' \
+  "$chain_levels" "$chain_time" "$chain_read"
+printf ' Analyse %.3f, Add Properties %.3f), peak %.1f MB\n' "$chain_analyse" \
+  "$chain_properties" "$(calc "$(tail -n 1 "$work/mem") / 1024")"
 
 # The targets, on the sizes they name (the quick run checks what it has).
 verdict() { if [ "$(calc "$1")" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
