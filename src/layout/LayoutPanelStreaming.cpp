@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -112,16 +111,15 @@ void TLayoutPanel::ResolveControls()
     const int n = std::min(ChildCount(), MetricsCount());
     if (n == 0)
         return;
-    std::vector<TChildMetrics *> marked;
     for (int i = 0; i < n; ++i) {
         TChildMetrics *entry = MetricsAt(i);
-        if (entry->Control)
-            continue;
-        marked.push_back(entry);
-        entry->Control = MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(i);
+        if (!entry->Control)
+            entry->Control = MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(i);
     }
-    for (TChildMetrics *entry : marked) {
-        for (TEdgeRule &rule : entry->Rules) {
+    // Every rule still holding a stored index is converted: those of the entries bound just
+    // now, and those that a binding which failed half-way left behind.
+    for (int i = 0; i < n; ++i) {
+        for (TEdgeRule &rule : MetricsAt(i)->Rules) {
             if (rule.Bound)
                 continue;
             rule.RelControl = ResolveStoredIndex(rule.StoredIndex);

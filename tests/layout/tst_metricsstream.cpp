@@ -18,6 +18,7 @@ private slots:
     void names();
     void storedIndex_data();
     void storedIndex();
+    void bindingFailure_staysDue();
     void malformed_keepsEntriesReadSoFar();
     void undefinedRuleCombination_refused_data();
     void undefinedRuleCombination_refused();
@@ -172,6 +173,24 @@ void TestMetricsStream::storedIndex()
     }
     QWidget *bound = panel.MetricsAt(1)->Rules[0].RelControl;
     QCOMPARE(bound ? bound->objectName() : QString("panel"), result);
+}
+
+void TestMetricsStream::bindingFailure_staysDue()
+{
+    TLayoutPanel panel;
+    ReadStored(panel, "(-10 2 " + StoredEntry("A", Design, "", "", "") + " " +
+                          StoredEntry("B", "-2 0 0 2 3 0", "-1 1 0 1 0 0", "-1 5 0 5 0 0",
+                                      "-1 6 0 6 0 0") +
+                          ")");
+    AddChild(panel, "A", {1, 1, 5, 5});
+    QWidget *b = AddChild(panel, "B", {20, 1, 5, 5});
+    // Every pass tries the binding again and fails alike; nothing is built or moved.
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY_THROWS_EXCEPTION(ELayoutListIndex, panel.DoLayout());
+        QVERIFY(panel.NeedsResolve());
+        QCOMPARE(panel.PendingCount() + panel.SolvedCount(), 0);
+    }
+    QCOMPARE(b->geometry(), QRect(20, 1, 5, 5));
 }
 
 void TestMetricsStream::malformed_keepsEntriesReadSoFar()
