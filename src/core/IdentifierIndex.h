@@ -28,7 +28,8 @@ private:
         int line;
     };
 
-    int SearchFirstLineWith(std::string_view name) const;
+    // The first line among the occurrences from at on that go on with name.
+    int FirstLineFrom(std::vector<Occurrence>::const_iterator at, std::string_view name) const;
 
     std::vector<Occurrence> occurrences_; // ordered by rest
     std::unordered_map<std::string, int> answers_;

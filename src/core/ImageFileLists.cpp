@@ -73,7 +73,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     int added = 0;
     std::string name;
     for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {
-        const std::string text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
+        const std::string &text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
         name = ObjectNameOfNode(text, name);
         host.ShowStatus(1, "Adding for " + name);
         if (text == kRootText)

@@ -42,6 +42,36 @@ bool StopRuleHolds(const ThemeWorkspace &workspace)
     return objectNodes >= parentLines - 1 || objectNodes <= 1;
 }
 
+// A name and how many times it stands in a list.
+struct NameCount
+{
+    std::string_view name;
+    int count;
+};
+
+// The distinct names of a list, ordered, each with its number of copies.
+std::vector<NameCount> CountNames(const std::vector<std::string> &list)
+{
+    std::vector<std::string_view> sorted(list.begin(), list.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<NameCount> names;
+    for (std::string_view name : sorted) {
+        if (!names.empty() && names.back().name == name)
+            ++names.back().count;
+        else
+            names.push_back({name, 1});
+    }
+    return names;
+}
+
+int CountOf(const std::vector<NameCount> &names, std::string_view name)
+{
+    const auto at = std::lower_bound(
+        names.begin(), names.end(), name,
+        [](const NameCount &entry, std::string_view key) { return entry.name < key; });
+    return at != names.end() && at->name == name ? at->count : 0;
+}
+
 // Builds the tree so that a level pass costs what its level holds, not what the whole theme
 // holds: a level's nodes are the children of the level above, the parent lines that name a
 // node are found through an index by parent identifier, and a node through an index by
@@ -71,7 +101,9 @@ private:
     const std::vector<OutlineNode *> &NodesOfLevel(int level);
     void GatherLevelNames(int level);
     void AddChildObjects();
-    std::vector<int> LinesNaming(std::string_view name) const;
+    using LineIterator = std::vector<int>::const_iterator;
+    // The parent lines whose parent identifier is name.
+    std::pair<LineIterator, LineIterator> LinesNaming(std::string_view name) const;
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
     void Append(OutlineNode *parent, std::string text);
@@ -92,6 +124,7 @@ private:
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
     : ws_(workspace), host_(host), tree_(workspace.TreeView1)
 {
+    names_.reserve(static_cast<size_t>(ws_.ObjectList.Count() + tree_.NodeCount()));
     for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
         Register(node);
     levels_.emplace_back();
@@ -177,23 +210,22 @@ void LevelBuilder::GatherLevelNames(int level)
 // time its parent identifier stands in CheckList.
 void LevelBuilder::AddChildObjects()
 {
-    std::unordered_map<std::string_view, int> copies;
-    for (const std::string &name : ws_.CheckList.Lines())
-        ++copies[name];
+    const std::vector<NameCount> names = CountNames(ws_.CheckList.Lines());
     std::vector<int> lines;
-    for (const auto &entry : copies) {
-        const std::vector<int> naming = LinesNaming(entry.first);
-        lines.insert(lines.end(), naming.begin(), naming.end());
+    for (const NameCount &name : names) {
+        const auto [first, last] = LinesNaming(name.name);
+        lines.insert(lines.end(), first, last);
     }
     std::sort(lines.begin(), lines.end());
     for (int line : lines) {
         const std::string_view parentId = parentIds_[static_cast<size_t>(line)];
-        for (int run = copies[parentId]; run > 0; --run)
+        for (int run = CountOf(names, parentId); run > 0; --run)
             HangChild(line, parentId);
     }
 }
 
-std::vector<int> LevelBuilder::LinesNaming(std::string_view name) const
+std::pair<LevelBuilder::LineIterator, LevelBuilder::LineIterator>
+LevelBuilder::LinesNaming(std::string_view name) const
 {
     const auto first = std::lower_bound(linesByParent_.begin(), linesByParent_.end(), name,
                                         [this](int line, std::string_view id) {
@@ -203,7 +235,7 @@ std::vector<int> LevelBuilder::LinesNaming(std::string_view name) const
         std::upper_bound(first, linesByParent_.end(), name, [this](std::string_view id, int line) {
             return id < parentIds_[static_cast<size_t>(line)];
         });
-    return std::vector<int>(first, last);
+    return {first, last};
 }
 
 // parentId equals a CheckList entry, so it is trimmed already.
