@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "AnalysisErrors.h"
 #include "CommandRunner.h"
 #include "DirectoryListBox.h"
 #include "DriveComboBox.h"
@@ -15,8 +16,6 @@
 #include "TwoPanelStatusBar.h"
 #include "WindowDescription.h"
 #include "Windows1252.h"
-
-#include "AnalysisErrors.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -53,7 +52,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
     SetExportLocation();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls show the workspace's lists and trees: they go first.
+    delete LayoutPanel1;
+}
 
 void TForm1::SetUpWindow()
 {

@@ -199,9 +199,11 @@ void TestTHETreeView::rightPressKeepsSelection()
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onA);
     QCOMPARE(view.SelectedNode(), tree.NodeAt(1));
-    QTest::mousePress(view.viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, onB);
     QCOMPARE(view.SelectedNode(), tree.NodeAt(1));
-    QCOMPARE(downs.count(), 2);
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, onA);
+    QCOMPARE(view.SelectedNode(), tree.NodeAt(1));
+    QCOMPARE(downs.count(), 3);
     QCOMPARE(downs.last().first().value<Qt::MouseButton>(), Qt::RightButton);
 }
 
