@@ -10,14 +10,32 @@ constexpr std::string_view kIdentifierKey = "OBJID ";
 
 } // namespace
 
+// The texts after the occurrences are copied together into one buffer: looking a name up
+// then touches a few kilobytes of it rather than lines spread over the whole list.
 IdentifierIndex::IdentifierIndex(const TextList &lines)
 {
+    struct Found
+    {
+        size_t line, at;
+    };
+    std::vector<Found> found;
+    size_t size = 0;
     const std::vector<std::string> &all = lines.Lines();
     for (size_t i = 0; i < all.size(); ++i) {
-        const std::string_view line = all[i];
-        for (size_t at = line.find(kIdentifierKey); at != std::string_view::npos;
-             at = line.find(kIdentifierKey, at + 1))
-            occurrences_.push_back({line.substr(at + kIdentifierKey.size()), static_cast<int>(i)});
+        const std::string &line = all[i];
+        for (size_t at = line.find(kIdentifierKey); at != std::string::npos;
+             at = line.find(kIdentifierKey, at + 1)) {
+            found.push_back({i, at + kIdentifierKey.size()});
+            size += line.size() - found.back().at;
+        }
+    }
+    rests_.reserve(size);
+    occurrences_.reserve(found.size());
+    for (const Found &occurrence : found) {
+        const std::string_view rest = std::string_view(all[occurrence.line]).substr(occurrence.at);
+        occurrences_.push_back({std::string_view(rests_.data() + rests_.size(), rest.size()),
+                                static_cast<int>(occurrence.line)});
+        rests_ += rest;
     }
     std::sort(occurrences_.begin(), occurrences_.end(),
               [](const Occurrence &a, const Occurrence &b) { return a.rest < b.rest; });

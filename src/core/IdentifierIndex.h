@@ -31,6 +31,7 @@ private:
     // The first line among the occurrences from at on that go on with name.
     int FirstLineFrom(std::vector<Occurrence>::const_iterator at, std::string_view name) const;
 
+    std::string rests_;                   // the rests of all occurrences, one after the other
     std::vector<Occurrence> occurrences_; // ordered by rest
     std::unordered_map<std::string, int> answers_;
 };
