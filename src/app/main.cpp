@@ -1,4 +1,6 @@
+#include "BatchMode.h"
 #include "CommandLine.h"
+#include "GeometryDump.h"
 #include "TForm1.h"
 
 #include <QApplication>
@@ -8,15 +10,6 @@
 
 #include <cstdio>
 #include <iostream>
-
-#if __has_include("BatchMode.h")
-#include "BatchMode.h"
-#define VL_HAVE_BATCH 1
-#endif
-#if __has_include("GeometryDump.h")
-#include "GeometryDump.h"
-#define VL_HAVE_GEOMETRY 1
-#endif
 
 namespace {
 
@@ -38,16 +31,11 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
 {
     // No display is needed: no widget is made.
     QCoreApplication app(argc, argv);
-#ifdef VL_HAVE_BATCH
     BatchOptions options;
     options.themePath = QFile::encodeName(request.themeFile).toStdString();
     options.outputPath = QFile::encodeName(request.outputPath).toStdString();
     options.properties = request.properties;
     return RunBatch(options, std::cout, std::cerr);
-#else
-    (void)request;
-    return PrintText(QStringLiteral("The batch mode is not available in this build.\n"), stderr, 1);
-#endif
 }
 
 bool HasDisplay()
@@ -62,15 +50,9 @@ int RunGeometryDump(int argc, char **argv, const CommandLineRequest &request)
     if (!HasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-#ifdef VL_HAVE_GEOMETRY
     QTextStream out(stdout);
     QTextStream err(stderr);
     return DumpGeometry(request.geometry, out, err);
-#else
-    (void)request;
-    return PrintText(QStringLiteral("The geometry dump is not available in this build.\n"), stderr,
-                     1);
-#endif
 }
 
 int RunWindow(int argc, char **argv, const CommandLineRequest &request)
