@@ -2,6 +2,7 @@
 
 #include "AnalysisErrors.h"
 #include "IdentifierIndex.h"
+#include "LineMarks.h"
 #include "NextLineIndex.h"
 #include "TextFunctions.h"
 
@@ -9,29 +10,21 @@ namespace vl {
 
 namespace {
 
-bool EndsCommentScan(const std::string &line)
-{
-    return Contains(line, "!COMMENTS") || Contains(line, "!OBJECT");
-}
-
-bool OpensComments(const std::string &line)
-{
-    return Contains(line, "COMMENTS");
-}
-
 // Where every comment scan ends and where its comments begin, found once for the whole list,
 // so that a node's scan costs what it appends rather than the lines it passes.
 class CommentScan
 {
 public:
-    explicit CommentScan(const TextList &themeList)
-        : lines_(themeList), ends_(themeList, EndsCommentScan), opens_(themeList, OpensComments)
+    CommentScan(const TextList &themeList, const LineMarks &marks)
+        : lines_(themeList), ends_(marks, marks.Mask("!COMMENTS") | marks.Mask("!OBJECT")),
+          opens_(marks, marks.Mask("COMMENTS"))
     {
     }
 
     // What the scan from identifierLine appends: " (" + line + ")" for every line after the
-    // first one containing "COMMENTS", up to the line that ends the scan. runsOff tells that
-    // no line ends it: the scan then reads past the end of the list.
+    // first one containing "COMMENTS", up to the line that ends the scan (the first one
+    // containing "!COMMENTS" or "!OBJECT"). runsOff tells that no line ends it: the scan then
+    // reads past the end of the list.
     std::string AnnotationFrom(int identifierLine, bool &runsOff) const
     {
         const int end = ends_.From(identifierLine);
@@ -68,8 +61,10 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.SetCursor(CursorShape::Busy);
     OutlineTree &tree = workspace.TreeView1;
-    IdentifierIndex identifiers(workspace.ThemeList);
-    const CommentScan comments(workspace.ThemeList);
+    const LineMarks marks(workspace.ThemeList,
+                          {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS"});
+    IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
+    const CommentScan comments(workspace.ThemeList, marks);
     const int objects = tree.NodeCount() - 1;
     for (int p = 1; p <= objects; ++p) {
         host.ShowStatus(1, "Object : " + std::to_string(p) + " of " +

@@ -4,15 +4,9 @@
 
 namespace vl {
 
-namespace {
-
-constexpr std::string_view kIdentifierKey = "OBJID ";
-
-} // namespace
-
 // The texts after the occurrences are copied together into one buffer: looking a name up
 // then touches a few kilobytes of it rather than lines spread over the whole list.
-IdentifierIndex::IdentifierIndex(const TextList &lines)
+IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask)
 {
     struct Found
     {
@@ -22,10 +16,11 @@ IdentifierIndex::IdentifierIndex(const TextList &lines)
     size_t size = 0;
     const std::vector<std::string> &all = lines.Lines();
     for (size_t i = 0; i < all.size(); ++i) {
+        if (!marks.Holds(static_cast<int>(i), keyMask))
+            continue;
         const std::string &line = all[i];
-        for (size_t at = line.find(kIdentifierKey); at != std::string::npos;
-             at = line.find(kIdentifierKey, at + 1)) {
-            found.push_back({i, at + kIdentifierKey.size()});
+        for (size_t at = line.find(kKey); at != std::string::npos; at = line.find(kKey, at + 1)) {
+            found.push_back({i, at + kKey.size()});
             size += line.size() - found.back().at;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineMarks.h"
 #include "TextList.h"
 
 #include <string>
@@ -15,7 +16,11 @@ namespace vl {
 class IdentifierIndex
 {
 public:
-    explicit IdentifierIndex(const TextList &lines);
+    // The text "OBJID " that every identifier search looks for.
+    static constexpr std::string_view kKey = "OBJID ";
+
+    // Reads only the lines that marks show to contain kKey (keyMask).
+    IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask);
 
     // Position of the first line containing "OBJID " + name, or -1 when none does.
     int FirstLineWith(const std::string &name);

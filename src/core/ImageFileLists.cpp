@@ -2,6 +2,7 @@
 
 #include "AnalysisErrors.h"
 #include "IdentifierIndex.h"
+#include "LineMarks.h"
 #include "NextLineIndex.h"
 #include "TextFunctions.h"
 
@@ -11,23 +12,12 @@ namespace {
 
 const std::string kRootText = "Theme";
 
-bool EndsObject(const std::string &line)
-{
-    return Contains(line, "!OBJECT");
-}
-
-bool NamesImage(const std::string &line)
-{
-    return Contains(line, "IMAGEFILE");
-}
-
-// Where every collection ends and which of its lines are image lines, found once for the
-// whole list, so that a collection costs the entries it makes rather than the lines it passes.
 class ImageCollection
 {
 public:
-    explicit ImageCollection(const TextList &themeList)
-        : lines_(themeList), ends_(themeList, EndsObject), images_(themeList, NamesImage)
+    ImageCollection(const TextList &themeList, const LineMarks &marks)
+        : lines_(themeList), ends_(marks, marks.Mask("!OBJECT")),
+          images_(marks, marks.Mask("IMAGEFILE"))
     {
     }
 
@@ -68,8 +58,9 @@ std::string ObjectNameOfNode(const std::string &nodeText, const std::string &pre
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(0, "Adding Images...");
-    IdentifierIndex identifiers(workspace.ThemeList);
-    const ImageCollection images(workspace.ThemeList);
+    const LineMarks marks(workspace.ThemeList, {IdentifierIndex::kKey, "!OBJECT", "IMAGEFILE"});
+    IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
+    const ImageCollection images(workspace.ThemeList, marks);
     int added = 0;
     std::string name;
     for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {

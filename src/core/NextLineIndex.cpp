@@ -2,14 +2,13 @@
 
 namespace vl {
 
-NextLineIndex::NextLineIndex(const TextList &lines,
-                             const std::function<bool(const std::string &)> &test)
-    : next_(static_cast<size_t>(lines.Count()) + 1)
+NextLineIndex::NextLineIndex(const LineMarks &marks, unsigned mask)
+    : next_(static_cast<size_t>(marks.Count()) + 1)
 {
-    int next = lines.Count();
+    int next = marks.Count();
     next_.back() = next;
-    for (int i = lines.Count() - 1; i >= 0; --i) {
-        if (test(lines.Lines()[static_cast<size_t>(i)]))
+    for (int i = marks.Count() - 1; i >= 0; --i) {
+        if (marks.Holds(i, mask))
             next = i;
         next_[static_cast<size_t>(i)] = next;
     }

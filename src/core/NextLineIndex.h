@@ -1,21 +1,20 @@
 #pragma once
 
-#include "TextList.h"
+#include "LineMarks.h"
 
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace vl {
 
-// For every position of a list, the position of the next line, from there on, that passes
-// a test; the list's length when no line does. Built once per command.
+// For every position of a list, the position of the next line, from there on, that holds
+// one of the keywords of a mask; the list's length when no line does.
 class NextLineIndex
 {
 public:
-    NextLineIndex(const TextList &lines, const std::function<bool(const std::string &)> &test);
+    NextLineIndex(const LineMarks &marks, unsigned mask);
 
-    // The first position at or after from whose line passes the test, or the list's length.
+    // The first position at or after from whose line holds a keyword of the mask, or the
+    // list's length. from may be the list's length itself.
     int From(int from) const { return next_[static_cast<size_t>(from)]; }
 
 private:
