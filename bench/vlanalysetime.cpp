@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         return 2;
     }
     vl::ThemeWorkspace ws;
-    QuietHost host;
+    vl::QuietHost host;
     vl::ThemeCommands commands(ws, host);
     const Stopwatch total;
     double read = 0, analyse = 0, properties = 0;

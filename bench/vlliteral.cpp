@@ -17,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     }
     vl::ThemeWorkspace ws;
-    QuietHost host;
+    vl::QuietHost host;
     const Stopwatch watch;
     try {
         vl::ThemeCommands(ws, host).FileListBox1DblClick(argv[1]);
