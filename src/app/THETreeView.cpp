@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -13,6 +14,9 @@ THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
 {
     setModel(model_);
     setHeaderHidden(true);
+    // Long annotated texts scroll sideways instead of being cut off.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setUniformRowHeights(true);
     setIndentation(19);
     setSelectionMode(QAbstractItemView::SingleSelection);
