@@ -158,16 +158,16 @@ std::vector<ThemeGenerator::Object> ThemeGenerator::PlanNastyObjects()
     for (Object &object : objects) {
         const int pick = Below(100);
         if (pick < 30 || objects.empty())
-            object.parent = "0";
+            object.parent = std::string("0");
         else if (pick < 85)
             object.parent =
                 objects[static_cast<size_t>(Below(static_cast<int>(objects.size())))].name;
         else if (pick < 90)
-            object.parent = "Ghost";
+            object.parent = std::string("Ghost");
         else if (pick < 95)
             object.parent = objects.front().name + " ";
         else
-            object.parent = "";
+            object.parent.clear();
     }
     return objects;
 }
