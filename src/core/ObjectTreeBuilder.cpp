@@ -90,11 +90,13 @@ public:
     bool AddLevel(int level);
 
 private:
-    // The nodes bearing one trimmed text: the first of them and how many there are.
+    // The nodes bearing one trimmed text: the first of them, how many there are, and the
+    // deepest level among them.
     struct NameEntry
     {
         OutlineNode *node = nullptr;
         int count = 0;
+        int deepestLevel = -1;
     };
 
     void IndexParentLines();
@@ -107,7 +109,10 @@ private:
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
     void Append(OutlineNode *parent, std::string text);
+    void AppendCounted(OutlineNode *parent, std::string text);
     void Register(OutlineNode *node);
+    void CountSubtreeSizes();
+    OutlineNode *NextOutsideSubtree(OutlineNode *node) const;
 
     ThemeWorkspace &ws_;
     CommandHost &host_;
@@ -119,6 +124,10 @@ private:
     // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
     std::vector<std::vector<OutlineNode *>> levels_;
     std::vector<bool> fresh_;
+    // Nodes in each subtree, the subtree's own node included; kept up to date by the walk
+    // of HangUnderNamedNodes and counted again after other appends.
+    std::unordered_map<const OutlineNode *, int> subtreeSizes_;
+    bool sizesKnown_ = false;
 };
 
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
@@ -252,20 +261,74 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 }
 
 // Hangs childText under every node, within the nodes that exist when it starts, whose
-// trimmed text is parentName. Each append pushes the last node out of reach.
+// trimmed text is parentName. Each append pushes the last node out of reach. The walk
+// follows the live positions, but steps over a subtree at once where none of its nodes can
+// bear the name (all of them lie deeper than any node that does), so that duplicated names
+// cost what their nodes hold, not what the whole outline holds.
 void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
 {
-    const int count = tree_.NodeCount();
-    for (int l = 0; l < count; ++l) {
-        OutlineNode *node = tree_.NodeAt(l);
-        if (TrimmedView(tree_.NodeText(node)) == parentName)
-            Append(node, childText);
+    if (!sizesKnown_)
+        CountSubtreeSizes();
+    const NameEntry &named = names_[parentName];
+    const int reach = tree_.NodeCount();
+    int position = 0;
+    for (OutlineNode *node = tree_.FirstNode(); node && position < reach;) {
+        if (TrimmedView(node->Text()) == parentName)
+            AppendCounted(node, childText);
+        if (node->Level() >= named.deepestLevel) {
+            position += subtreeSizes_[node];
+            node = NextOutsideSubtree(node);
+        } else {
+            ++position;
+            node = tree_.NextNode(node);
+        }
     }
 }
 
 void LevelBuilder::Append(OutlineNode *parent, std::string text)
 {
     Register(tree_.AppendChild(parent, std::move(text)));
+    sizesKnown_ = false;
+}
+
+void LevelBuilder::AppendCounted(OutlineNode *parent, std::string text)
+{
+    OutlineNode *added = tree_.AppendChild(parent, std::move(text));
+    Register(added);
+    subtreeSizes_[added] = 1;
+    for (const OutlineNode *above = parent; above; above = above->Parent())
+        ++subtreeSizes_[above];
+}
+
+void LevelBuilder::CountSubtreeSizes()
+{
+    std::vector<OutlineNode *> preOrder;
+    preOrder.reserve(static_cast<size_t>(tree_.NodeCount()));
+    for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
+        preOrder.push_back(node);
+    subtreeSizes_.clear();
+    subtreeSizes_.reserve(preOrder.size());
+    // Children come after their parent in pre-order: adding up from the end needs no recursion.
+    for (auto at = preOrder.rbegin(); at != preOrder.rend(); ++at) {
+        int &size = subtreeSizes_[*at];
+        size += 1;
+        if ((*at)->Parent())
+            subtreeSizes_[(*at)->Parent()] += size;
+    }
+    sizesKnown_ = true;
+}
+
+OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
+{
+    for (OutlineNode *at = node; at; at = at->Parent()) {
+        const int next = at->Row() + 1;
+        OutlineNode *parent = at->Parent();
+        if (parent && next < parent->ChildCount())
+            return parent->Child(next);
+        if (!parent && next < tree_.TopLevelCount())
+            return tree_.TopLevelNode(next);
+    }
+    return nullptr;
 }
 
 void LevelBuilder::Register(OutlineNode *node)
@@ -273,6 +336,7 @@ void LevelBuilder::Register(OutlineNode *node)
     NameEntry &entry = names_[TrimmedView(node->Text())];
     if (entry.count++ == 0)
         entry.node = node;
+    entry.deepestLevel = std::max(entry.deepestLevel, node->Level());
     const size_t level = static_cast<size_t>(node->Level());
     if (level < fresh_.size())
         fresh_[level] = false;
