@@ -358,14 +358,26 @@ std::string OutlineTree::OutlineBytes() const
 
 void OutlineTree::SaveOutline(const std::string &path) const
 {
-    const std::string bytes = OutlineBytes();
     // Written beside the target and renamed over it only when complete, so a failed
-    // export leaves the previous file as it was.
+    // export leaves the previous file as it was. The lines go out in chunks: a deep outline
+    // writes far more indent than it holds text, and need not be held whole in memory.
+    constexpr size_t kChunkSize = 1 << 20;
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                             static_cast<qint64>(bytes.size()) &&
-                         file.commit();
+    const auto writeOut = [&file](const std::string &bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+    };
+    bool written = file.open(QIODevice::WriteOnly);
+    std::string chunk;
+    for (Node node = FirstNode(); node && written; node = NextNode(node)) {
+        chunk += OutlineLine(node);
+        chunk += "\r\n";
+        if (chunk.size() >= kChunkSize) {
+            written = writeOut(chunk);
+            chunk.clear();
+        }
+    }
+    written = written && writeOut(chunk) && file.commit();
     if (!written)
         throw EFileError("Cannot create file " + path);
 }
