@@ -36,10 +36,10 @@ now() { date +%s.%N; }
 # Arithmetic on decimals: calc "EXPRESSION" prints its value.
 calc() { awk "BEGIN { printf \"%.6g\", ($1) }"; }
 
-# Best wall time of three batch runs of a theme, then the peak memory (KB) of the last run.
+# Best wall time of five batch runs of a theme, then the peak memory (KB) of the last run.
 time_batch() {
   local file=$1 best="" start end t
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     start=$(now)
     /usr/bin/time -f %M -o "$work/mem" \
       "$bin/vlanalyse" --batch --properties --output "$work/out.txt" "$file" >/dev/null
@@ -50,10 +50,10 @@ time_batch() {
   echo "$best $(tail -n 1 "$work/mem")"
 }
 
-# Best of three in-process times of reading the file's lines.
+# Best of five in-process times of reading the file's lines.
 time_read() {
   local file=$1 best="" t
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     t=$("$bin/vlreadlines" "$file" | cut -d' ' -f1)
     if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
   done
