@@ -19,7 +19,8 @@ fi
 if [ ! -x /usr/bin/time ]; then
   echo "Installing GNU time to measure peak memory..."
   if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get install -y time >/dev/null
+  "${sudo_cmd[@]}" apt-get update -qq >/dev/null
+  "${sudo_cmd[@]}" apt-get install -y -qq time >/dev/null
 fi
 
 echo "Building in build-bench/ (Release)..."
