@@ -94,8 +94,10 @@ void TConstraint::Substitute(TConstraint *c, const TEdgeVar *var, const TConstra
     }
     c->Vars[2] = nullptr;
     c->Coefs[2] = 1.0f;
+    // Only what c did not refer to before its slot v was emptied is new to it: V itself,
+    // should n refer to it, is not brought back (nor does it fit the count above).
     for (int i = 0; i < nCount; ++i) {
-        if (i == s || c->IndexOfVar(n.Vars[i]) != -1)
+        if (i == s || n.Vars[i] == var || c->IndexOfVar(n.Vars[i]) != -1)
             continue;
         const int slot = c->VarCount();
         c->Vars[slot] = n.Vars[i];
