@@ -1,0 +1,257 @@
+// Theme files that are hostile by accident or on purpose, through the commands the window
+// runs: each ends with the specified result or with an error that names the cause, in a
+// few seconds, and leaves nothing half done that the next command would trip over.
+#include "AnalysisErrors.h"
+#include "LiteralAnalysis.h"
+#include "RecordingHost.h"
+#include "ThemeCommands.h"
+#include "ThemeWorkspace.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vl;
+
+namespace {
+
+std::string Object(const std::string &name, const std::string &parent)
+{
+    return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
+}
+
+std::vector<std::string> Outline(const OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    return lines;
+}
+
+QByteArray FileBytes(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A workspace whose export goes into a folder of the test's own.
+struct Session
+{
+    explicit Session(const QTemporaryDir &dir)
+    {
+        workspace.ExportPath = dir.filePath("export.txt").toStdString();
+        workspace.ExportFolder = dir.path().toStdString();
+    }
+    ThemeWorkspace workspace;
+    RecordingHost host;
+    ThemeCommands commands{workspace, host};
+};
+
+} // namespace
+
+class TestHostileThemes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void binaryFileKeepsEveryByte();
+    void singleHugeLine_data();
+    void singleHugeLine();
+    void deepChainsNeedNoRecursion();
+    void cyclesAndSelfParentsEnd_data();
+    void cyclesAndSelfParentsEnd();
+    void combinatorialGrowthStopsAtTheLimit();
+
+private:
+    std::string Write(const QString &name, const std::string &bytes);
+    QTemporaryDir dir_;
+};
+
+std::string TestHostileThemes::Write(const QString &name, const std::string &bytes)
+{
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        qFatal("cannot write %s", qPrintable(path));
+    return path.toStdString();
+}
+
+void TestHostileThemes::binaryFileKeepsEveryByte()
+{
+    // Every byte value but CR and the end-of-text mark, NULs included, around the keywords.
+    std::string noise;
+    for (int i = 0; i < 256 * 64; ++i) {
+        const char c = char((i * 131 + 7) % 256);
+        if (c != 13 && c != 26)
+            noise += c;
+    }
+    noise += 'Z';
+    const std::string name = std::string("Bin") + '\0' + '\xff' + noise;
+    const std::string identifier = "OBJID " + name;
+    const std::string parent = "PARENTID 0";
+    std::string bytes = noise + "\r\nOBJECT\r\n" + identifier + "\r\n" + parent + "\r\n";
+    bytes += "IMAGEFILE " + noise + "\r\n!OBJECT\r\n" + noise + '\x1a' + "OBJID after the end\r\n";
+    Session s(dir_);
+    s.commands.FileListBox1DblClick(Write("binary.INI", bytes));
+    QCOMPARE(
+        s.workspace.ThemeList.Lines(),
+        (std::vector<std::string>{"OBJECT", identifier, parent, "IMAGEFILE " + noise, "!OBJECT"}));
+    s.commands.AnalyseClick();
+    s.commands.AddPropertiesClick();
+    s.commands.ExporttofileClick();
+    const std::vector<std::string> outline = Outline(s.workspace.TreeView1);
+    QCOMPARE(outline.size(), size_t(2));
+    QVERIFY(outline[1] == " " + name);
+    QCOMPARE(FileBytes(s.workspace.ExportPath).toStdString(), s.workspace.TreeView1.OutlineBytes());
+}
+
+void TestHostileThemes::singleHugeLine_data()
+{
+    QTest::addColumn<bool>("identifier"); // the line names an object, or holds no keyword
+    QTest::newRow("as an object's identifier") << true;
+    QTest::newRow("without keyword or line end") << false;
+}
+
+void TestHostileThemes::singleHugeLine()
+{
+    QFETCH(bool, identifier);
+    const std::string name(50 * 1024 * 1024, 'n');
+    const std::string bytes = identifier ? Object(name, "0") : name;
+    const std::string path = Write("huge-line.INI", bytes);
+    QElapsedTimer timer;
+    timer.start();
+    Session s(dir_);
+    s.commands.FileListBox1DblClick(path);
+    s.commands.AnalyseClick();
+    s.commands.AddPropertiesClick();
+    s.commands.ExporttofileClick();
+    qInfo("50 MB line: read, analysed and exported in %lld ms", timer.elapsed());
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(s.host.status[0], std::string("Analysis Exported To File!"));
+    const OutlineTree &tree = s.workspace.TreeView1;
+    if (!identifier) {
+        QCOMPARE(s.workspace.ThemeList.Count(), 0);
+        QCOMPARE(Outline(tree), std::vector<std::string>{"Theme"});
+        return;
+    }
+    QCOMPARE(tree.NodeCount(), 2);
+    QVERIFY(tree.NodeText(tree.NodeAt(1)) == name);
+    // The copy keeps what a tree item holds; the export keeps the whole line.
+    QCOMPARE(s.workspace.ObjectProps.NodeText(s.workspace.ObjectProps.NodeAt(1)).size(),
+             size_t(255));
+    QVERIFY(FileBytes(s.workspace.ExportPath).toStdString() == "Theme\r\n " + name + "\r\n");
+}
+
+void TestHostileThemes::deepChainsNeedNoRecursion()
+{
+    // Two chains of 50,000 under two top-level objects: 50,000 levels, and the stop rule
+    // does not end the builder early.
+    const int depth = 50'000;
+    std::string bytes;
+    for (const char *chain : {"A", "B"}) {
+        for (int level = 0; level < depth; ++level)
+            bytes += Object(chain + std::to_string(level),
+                            level == 0 ? "0" : chain + std::to_string(level - 1));
+    }
+    const std::string path = Write("deep.INI", bytes);
+    QElapsedTimer timer;
+    timer.start();
+    Session s(dir_);
+    s.commands.FileListBox1DblClick(path);
+    s.commands.AnalyseClick();
+    const qint64 analyseMs = timer.restart();
+    s.commands.AddPropertiesClick();
+    s.commands.ExporttofileClick();
+    qInfo("two chains of %d: analysed in %lld ms, exported in %lld ms", depth, analyseMs,
+          timer.elapsed());
+
+    const OutlineTree &tree = s.workspace.TreeView1;
+    QCOMPARE(tree.NodeCount(), 2 * depth + 1);
+    QCOMPARE(tree.NodeLevel(tree.NodeAt(depth)), depth);
+    QCOMPARE(tree.NodeText(tree.NodeAt(depth)), "A" + std::to_string(depth - 1) + " ");
+    QCOMPARE(s.workspace.ObjectProps.NodeCount(), 2 * depth + 1);
+    // One blank of indent per level: the export is the sum of the levels, about 2.5 GB.
+    qint64 expected = 0;
+    for (int i = 0; i < tree.NodeCount(); ++i) {
+        const OutlineNode *node = tree.NodeAt(i);
+        expected += node->Level() + qint64(node->Text().size()) + 2;
+    }
+    QCOMPARE(QFileInfo(QString::fromStdString(s.workspace.ExportPath)).size(), expected);
+    QFile::remove(QString::fromStdString(s.workspace.ExportPath));
+}
+
+void TestHostileThemes::cyclesAndSelfParentsEnd_data()
+{
+    QTest::addColumn<std::string>("theme");
+    const std::string placed = Object("Top", "0") + Object("Other", "0") + Object("Kid", "Top");
+    QTest::newRow("self-parent") << placed + Object("Self", "Self");
+    QTest::newRow("two objects naming each other")
+        << placed + Object("Ping", "Pong") + Object("Pong", "Ping");
+    QTest::newRow("cycle of three")
+        << placed + Object("C1", "C3") + Object("C2", "C1") + Object("C3", "C2");
+    QTest::newRow("self-parent bearing a placed name") << placed + Object("Kid", "Kid");
+    QTest::newRow("cycle through a placed object")
+        << placed + Object("Top", "Loop") + Object("Loop", "Top");
+    QTest::newRow("duplicated name at two levels")
+        << placed + Object("Top", "0") + Object("Top", "Kid") + Object("Deep", "Top");
+}
+
+void TestHostileThemes::cyclesAndSelfParentsEnd()
+{
+    QFETCH(std::string, theme);
+    const std::string path = Write("cycle.INI", theme);
+    // What the rules give, worked out the plain way.
+    ThemeWorkspace literal;
+    RecordingHost literalHost;
+    ThemeCommands(literal, literalHost).FileListBox1DblClick(path);
+    LiteralAnalysis(literal, literalHost).AnalyseClick();
+
+    QElapsedTimer timer;
+    timer.start();
+    Session s(dir_);
+    s.commands.FileListBox1DblClick(path);
+    s.commands.AnalyseClick();
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(Outline(s.workspace.TreeView1), Outline(literal.TreeView1));
+    QCOMPARE(s.host.status[0], std::string("Search Completed!"));
+    QVERIFY(s.host.IsEnabled(CommandButton::Exporttofile));
+}
+
+void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
+{
+    // 1,000 top-level objects named X and 1,000 objects whose parent is X: the rules would
+    // build hundreds of millions of nodes.
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += Object("X", "0");
+    for (int i = 0; i < 1000; ++i)
+        bytes += Object("Y" + std::to_string(i), "X");
+    const std::string path = Write("combinatorial.INI", bytes);
+    Session s(dir_);
+    s.commands.FileListBox1DblClick(Write("small.INI", Object("Earlier", "0")));
+    s.commands.AnalyseClick();
+    s.commands.FileListBox1DblClick(path);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        s.commands.AnalyseClick();
+        QFAIL("no error");
+    } catch (const EOutlineLimit &error) {
+        QCOMPARE(std::string(error.what()), "The outline cannot hold more than 2000000 nodes");
+    }
+    qInfo("combinatorial outline stopped at the limit after %lld ms", timer.elapsed());
+    QVERIFY(timer.elapsed() < 20000);
+    QCOMPARE(s.workspace.TreeView1.NodeCount(), OutlineTree::kDefaultNodeLimit);
+    // The right-hand tree keeps the earlier analysis.
+    QCOMPARE(Outline(s.workspace.ObjectProps), (std::vector<std::string>{"Theme", " Earlier"}));
+
+    // The next theme analyses as usual.
+    s.commands.FileListBox1DblClick(Write("next.INI", Object("Next", "0")));
+    s.commands.AnalyseClick();
+    QCOMPARE(Outline(s.workspace.TreeView1), (std::vector<std::string>{"Theme", " Next"}));
+}
+
+QTEST_MAIN(TestHostileThemes)
+#include "tst_hostilethemes.moc"
