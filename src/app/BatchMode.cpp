@@ -1,26 +1,13 @@
 #include "BatchMode.h"
 
 #include "AnalysisErrors.h"
-#include "CommandHost.h"
+#include "QuietHost.h"
 #include "ThemeCommands.h"
 #include "ThemeWorkspace.h"
 
 #include <exception>
 
 namespace {
-
-// Nothing to show, nobody to ask: the commands run straight through.
-class QuietHost : public vl::CommandHost
-{
-public:
-    void ShowStatus(int, const std::string &) override {}
-    void SetCursor(vl::CursorShape) override {}
-    void ProcessEvents() override {}
-    void SetButtonEnabled(vl::CommandButton, bool) override {}
-    void ShowMessage(const std::string &) override {}
-    void ShellLaunch(const std::string &, const std::string &, const std::string &, int) override {}
-    void ExpandAll(const vl::OutlineTree &) override {}
-};
 
 void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, std::ostream &out)
 {
@@ -41,7 +28,7 @@ int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err)
 {
     try {
         vl::ThemeWorkspace workspace;
-        QuietHost host;
+        vl::QuietHost host;
         vl::ThemeCommands commands(workspace, host);
         commands.FileListBox1DblClick(options.themePath);
         commands.AnalyseClick();
