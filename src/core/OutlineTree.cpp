@@ -377,7 +377,9 @@ void OutlineTree::SaveOutline(const std::string &path) const
             chunk.clear();
         }
     }
-    written = written && writeOut(chunk) && file.commit();
+    // commit() does not notice a failure of its own last flush: flushed first, a disk that
+    // fills up on the last bytes leaves the previous file in place instead of a cut one.
+    written = written && writeOut(chunk) && file.flush() && file.commit();
     if (!written)
         throw EFileError("Cannot create file " + path);
 }
