@@ -46,7 +46,13 @@ void THETreeView::ExpandAll()
     if (model_->IsHidden())
         expandWhenShown_ = true;
     else
-        expandAll();
+        ExpandToSafeDepth();
+}
+
+void THETreeView::ExpandToSafeDepth()
+{
+    // Unlike expandAll, this expands level by level without recursion.
+    expandToDepth(kMaxExpandedLevels - 1);
 }
 
 vl::OutlineNode *THETreeView::SelectedNode() const
@@ -79,7 +85,7 @@ void THETreeView::EndCommand()
 {
     model_->EndCommand();
     if (expandWhenShown_ && !model_->IsHidden())
-        expandAll();
+        ExpandToSafeDepth();
     expandWhenShown_ = false;
 }
 
@@ -98,6 +104,16 @@ void THETreeView::keyPressEvent(QKeyEvent *event)
 {
     if (!event->text().isEmpty())
         emit KeyPressed();
+    if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
+        // Expands everything below the current node, as the view would, to a bounded depth.
+        int level = 0;
+        for (QModelIndex above = currentIndex().parent(); above.isValid(); above = above.parent())
+            ++level;
+        if (level < kMaxExpandedLevels)
+            expandRecursively(currentIndex(), kMaxExpandedLevels - 1 - level);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

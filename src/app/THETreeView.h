@@ -42,7 +42,13 @@ public:
     // handler); nothing keeps it sorted afterwards.
     void SetSortType(TSortType sortType);
 
-    // Expands every node; while the tree is hidden from the view, once it is shown again.
+    // The view lays out expanded nodes by recursion, one level per call: deeper nodes are
+    // left collapsed by ExpandAll and by the "expand all below" key, so that no outline,
+    // however deep, can exhaust the stack.
+    static constexpr int kMaxExpandedLevels = 1000;
+
+    // Expands every node down to kMaxExpandedLevels; while the tree is hidden from the view,
+    // once it is shown again.
     void ExpandAll();
     // The node selected by the user's clicks or keys, or nullptr.
     vl::OutlineNode *SelectedNode() const;
@@ -69,6 +75,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
+    void ExpandToSafeDepth();
     void ScrollDragBands(int y);
     void PostScroll(QAbstractSlider::SliderAction action);
 
