@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -23,6 +24,35 @@ bool IsSaneSize(const QSize &size)
     return size.isValid() && !size.isEmpty() && size.width() <= PictureLoader::kMaxSide &&
            size.height() <= PictureLoader::kMaxSide &&
            qint64(size.width()) * size.height() <= PictureLoader::kMaxPixels;
+}
+
+bool IsBitmap(const QString &extension)
+{
+    return extension.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0;
+}
+
+// An uncompressed bitmap whose file ends before the pixels its header announces: the
+// decoder would show rows that were never in the file. Sizes past the limits are refused
+// later by the size check.
+bool IsCutShort(QFile &file)
+{
+    const QByteArray header = file.peek(34);
+    if (header.size() < 34 || !header.startsWith("BM"))
+        return false;
+    const auto u32 = [&header](int at) { return qFromLittleEndian<quint32>(header.data() + at); };
+    const auto i32 = [&header](int at) { return qFromLittleEndian<qint32>(header.data() + at); };
+    const quint32 pixelOffset = u32(10);
+    const quint32 infoSize = u32(14);
+    const qint64 width = i32(18);
+    const qint64 height = i32(22);
+    const int bitsPerPixel = qFromLittleEndian<quint16>(header.data() + 28);
+    const quint32 compression = u32(30);
+    const bool uncompressed = compression == 0 || compression == 3;
+    if (infoSize < 40 || !uncompressed || width <= 0 || width > PictureLoader::kMaxSide ||
+        qAbs(height) > PictureLoader::kMaxSide || bitsPerPixel <= 0 || bitsPerPixel > 32)
+        return false;
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    return file.size() < qint64(pixelOffset) + rowBytes * qAbs(height);
 }
 
 } // namespace
@@ -45,6 +75,8 @@ QImage PictureLoader::Load(const QString &path)
     // No metafile decoder is at hand on this platform.
     if (IsMetafile(extension))
         throw EPictureError("Metafile pictures cannot be shown (." + Local8Bit(extension) + ")");
+    if (IsBitmap(extension) && IsCutShort(file))
+        throw EPictureError("Bitmap image is not valid");
     QImageReader reader(&file, extension.toLower().toLatin1());
     reader.setDecideFormatFromContent(false);
     // A damaged header may claim a huge picture: refuse it before reading.
