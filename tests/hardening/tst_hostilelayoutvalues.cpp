@@ -88,7 +88,8 @@ void TestHostileLayoutValues::refusedWhileReading_data()
             << "(-10 2 " + good + " 'B' -1 0 'zero' 0 0 0)" << byteForm
             << "Expected an integer at item 36, found a text" << 1;
         QTest::addRow("text as the count%s", form)
-            << "(-10 'many' " + good + ")" << byteForm << "Expected an integer at item 3, found a text" << 0;
+            << "(-10 'many' " + good + ")" << byteForm
+            << "Expected an integer at item 3, found a text" << 0;
         QTest::addRow("no end of list, more items follow%s", form)
             << "(-10 1 " + good + " 7 8 9)" << byteForm << "Expected the end of the list" << 1;
     }

@@ -1,0 +1,418 @@
+// The window after hostile files, folders and pictures: the error box names the cause,
+// nothing that was there is lost, and the next command works.
+#include "DirectoryListBox.h"
+#include "FileListBox.h"
+#include "TForm1.h"
+#include "THETreeView.h"
+#include "TwoPanelStatusBar.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes every message box that comes up while it lives and remembers its text.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                critical << (box->icon() == QMessageBox::Critical);
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QList<bool> critical;
+
+private:
+    QTimer timer_;
+};
+
+QByteArray Object(const QByteArray &name, const QByteArray &parent)
+{
+    return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Bitmap(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+std::vector<std::string> Outline(const vl::OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    return lines;
+}
+
+bool SelectFile(TForm1 &form, const QString &name)
+{
+    return form.FileListBox1->SelectFile(name);
+}
+
+} // namespace
+
+class TestWindowAfterErrors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void themeFileGoneBeforeTheClick_data();
+    void themeFileGoneBeforeTheClick();
+    void folderVanishesWhileShown();
+    void folderOfHundredThousandFiles();
+    void failedExportKeepsThePreviousFile_data();
+    void failedExportKeepsThePreviousFile();
+    void outlineLimitReportedAndNextAnalysisWorks();
+    void deepOutlineShownExpanded();
+    void damagedPicturesKeepTheShownOne_data();
+    void damagedPicturesKeepTheShownOne();
+
+private:
+    QString ExportPath() const { return QDir(home_.path()).filePath("VL Theme Analysis.Txt"); }
+    QTemporaryDir home_;
+    QTemporaryDir config_;
+};
+
+void TestWindowAfterErrors::initTestCase()
+{
+    QVERIFY(home_.isValid() && config_.isValid());
+    // Never the real user's files.
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
+
+void TestWindowAfterErrors::cleanup()
+{
+    while (QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TestWindowAfterErrors::themeFileGoneBeforeTheClick_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("replaced by a folder") << "folder";
+    QTest::newRow("made unreadable") << "unreadable";
+}
+
+void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
+{
+    QFETCH(QString, change);
+    if (change == "unreadable" && geteuid() == 0)
+        QSKIP("the superuser reads any file");
+    QTemporaryDir dir;
+    const QString gone = dir.filePath("Gone.INI");
+    WriteFile(gone, Object("Gone", "0"));
+    WriteFile(dir.filePath("Kept.INI"), Object("Kept", "0"));
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    QCOMPARE(form.FileListBox1->count(), 2);
+
+    if (change == "remove") {
+        QVERIFY(QFile::remove(gone));
+    } else if (change == "folder") {
+        QVERIFY(QFile::remove(gone));
+        QVERIFY(QDir().mkdir(gone));
+    } else {
+        QVERIFY(QFile::setPermissions(gone, QFileDevice::WriteOwner));
+    }
+    MessageBoxCloser closer;
+    QVERIFY(SelectFile(form, "Gone.INI"));
+    QCOMPARE(closer.texts.size(), 1);
+    QVERIFY2(closer.texts[0].startsWith("Cannot open file " + gone), qPrintable(closer.texts[0]));
+    QVERIFY(closer.critical[0]);
+    QVERIFY(!form.Analyse->isEnabled());
+
+    QVERIFY(SelectFile(form, "Kept.INI"));
+    QVERIFY(form.Analyse->isEnabled());
+    form.AnalyseClick();
+    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Kept"}));
+    QCOMPARE(closer.texts.size(), 1);
+}
+
+void TestWindowAfterErrors::folderVanishesWhileShown()
+{
+    QTemporaryDir dir;
+    const QString shown = dir.filePath("Vanishing");
+    WriteFile(shown + "/Theme.INI", Object("Lost", "0"));
+    QDir().mkpath(shown + "/Sub");
+    WriteFile(dir.filePath("Other/Theme.INI"), Object("Found", "0"));
+    TForm1 form;
+    form.SetThemeDir(shown);
+    QCOMPARE(form.FileListBox1->count(), 1);
+    QVERIFY(QDir(shown).removeRecursively());
+
+    MessageBoxCloser closer;
+    // The file listed there, and the sub-folder listed there.
+    QVERIFY(SelectFile(form, "Theme.INI"));
+    const QList<QListWidgetItem *> sub =
+        form.DirectoryListBox1->findItems("Sub", Qt::MatchEndsWith);
+    QCOMPARE(sub.size(), 1);
+    emit form.DirectoryListBox1->itemActivated(sub.first());
+    QCOMPARE(closer.texts.size(), 2);
+    QVERIFY2(closer.texts[0].startsWith("Cannot open file " + shown + "/Theme.INI"),
+             qPrintable(closer.texts[0]));
+    QCOMPARE(closer.texts[1], "Folder does not exist: " + shown + "/Sub");
+
+    // Another folder is shown and analysed as usual.
+    form.SetThemeDir(dir.filePath("Other"));
+    QVERIFY(SelectFile(form, "Theme.INI"));
+    form.AnalyseClick();
+    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Found"}));
+    QCOMPARE(closer.texts.size(), 2);
+}
+
+void TestWindowAfterErrors::folderOfHundredThousandFiles()
+{
+    const int files = 100'000;
+    QTemporaryDir dir;
+    for (int i = 0; i < files; ++i) {
+        QFile file(dir.filePath(QStringLiteral("T%1.INI").arg(i, 6, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    WriteFile(dir.filePath("T999999.INI"), Object("Last", "0"));
+    TForm1 form;
+    QElapsedTimer timer;
+    timer.start();
+    form.SetThemeDir(dir.path());
+    const qint64 listMs = timer.restart();
+    QCOMPARE(form.FileListBox1->count(), files + 1);
+    QVERIFY(SelectFile(form, "T999999.INI"));
+    form.AnalyseClick();
+    qInfo("%d files listed in %lld ms; the last one read and analysed in %lld ms", files + 1,
+          listMs, timer.elapsed());
+    QVERIFY(listMs < 5000);
+    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Last"}));
+}
+
+void TestWindowAfterErrors::failedExportKeepsThePreviousFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("disk full") << "full";
+    QTest::newRow("folder not writable") << "read-only";
+}
+
+void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
+{
+    QFETCH(QString, failure);
+    if (failure == "read-only" && geteuid() == 0)
+        QSKIP("the superuser writes into any folder");
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; i < 1000; ++i)
+        big += Object("Object" + QByteArray::number(i), "0");
+    WriteFile(dir.filePath("Big.INI"), big);
+    WriteFile(dir.filePath("Small.INI"), Object("Small", "0"));
+    TForm1 form;
+    form.SetDocumentOpener([](const QString &, const QString &) {});
+    form.SetThemeDir(dir.path());
+    MessageBoxCloser closer;
+    QVERIFY(SelectFile(form, "Big.INI"));
+    form.AnalyseClick();
+    form.ExporttofileClick();
+    const QByteArray previous = ReadAll(ExportPath());
+    QVERIFY(previous.size() > 4096);
+
+    // The folder cannot take the export now.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (failure == "full") {
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    } else {
+        QFile::setPermissions(home_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    closer.texts.clear();
+    form.ExporttofileClick();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QFile::setPermissions(home_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(closer.texts, QStringList{"Cannot create file " + ExportPath()});
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
+    QCOMPARE(ReadAll(ExportPath()), previous);
+    QCOMPARE(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The next export replaces the file whole: a shorter outline leaves no tail behind.
+    QVERIFY(SelectFile(form, "Small.INI"));
+    form.AnalyseClick();
+    form.ExporttofileClick();
+    QCOMPARE(ReadAll(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+}
+
+void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
+{
+    QTemporaryDir dir;
+    QByteArray theme;
+    for (int i = 0; i < 1000; ++i)
+        theme += Object("X", "0");
+    for (int i = 0; i < 1000; ++i)
+        theme += Object("Y" + QByteArray::number(i), "X");
+    WriteFile(dir.filePath("Grows.INI"), theme);
+    WriteFile(dir.filePath("Plain.INI"), Object("Plain", "0"));
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MessageBoxCloser closer;
+    QVERIFY(SelectFile(form, "Grows.INI"));
+    QElapsedTimer timer;
+    timer.start();
+    form.AnalyseClick();
+    qInfo("outline limit reached and reported after %lld ms", timer.elapsed());
+    QCOMPARE(closer.texts, QStringList{"The outline cannot hold more than 2000000 nodes"});
+    QVERIFY(!form.Analyse->isEnabled());
+
+    QVERIFY(SelectFile(form, "Plain.INI"));
+    form.AnalyseClick();
+    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Plain"}));
+    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 1);
+    QCOMPARE(closer.texts.size(), 1);
+}
+
+void TestWindowAfterErrors::deepOutlineShownExpanded()
+{
+    const int depth = 50'000;
+    QByteArray theme;
+    for (const QByteArray chain : {"A", "B"}) {
+        for (int level = 0; level < depth; ++level)
+            theme += Object(chain + QByteArray::number(level),
+                            level == 0 ? "0" : chain + QByteArray::number(level - 1));
+    }
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("Deep.INI"), theme);
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MessageBoxCloser closer;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(SelectFile(form, "Deep.INI"));
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    form.ObjectProps->ExpandAll();
+    QTest::qWait(1);
+    qInfo("two chains of %d analysed and shown expanded in %lld ms", depth, timer.elapsed());
+    QCOMPARE(closer.texts, QStringList());
+
+    // Every node is there; the view shows the chains expanded to a depth it can lay out.
+    THETreeView &view = *form.TreeView1;
+    const int shownLevels = THETreeView::kMaxExpandedLevels;
+    QModelIndex index = view.model()->index(0, 0);
+    QModelIndex deepestShown;
+    int level = 0;
+    while (view.model()->rowCount(index) > 0) {
+        QCOMPARE(view.isExpanded(index), level < shownLevels);
+        if (level == shownLevels)
+            deepestShown = index;
+        index = view.model()->index(0, 0, index);
+        ++level;
+    }
+    QCOMPARE(level, depth);
+    QCOMPARE(index.data().toString(), QString("A%1 ").arg(depth - 1));
+    QCOMPARE(deepestShown.data().toString(), QString("A%1 ").arg(shownLevels - 1));
+    view.setCurrentIndex(deepestShown);
+    view.scrollTo(deepestShown);
+    view.viewport()->repaint();
+
+    // "Expand all below" on the top node stays within the same depth.
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(0, 0));
+    view.collapseAll();
+    QTest::keyClick(&view, Qt::Key_Asterisk);
+    QTest::qWait(1);
+    QVERIFY(view.isExpanded(deepestShown.parent()));
+    QVERIFY(!view.isExpanded(deepestShown));
+    QCOMPARE(closer.texts, QStringList());
+}
+
+void TestWindowAfterErrors::damagedPicturesKeepTheShownOne_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray huge = Bitmap({4, 4});
+    qToLittleEndian<qint32>(100000, huge.data() + 18);
+    qToLittleEndian<qint32>(100000, huge.data() + 22);
+    QTest::newRow("header claims 100,000 x 100,000") << huge;
+    const QByteArray whole = Bitmap({64, 64});
+    QTest::newRow("cut in the header") << whole.left(30);
+    QTest::newRow("cut in the pixels") << whole.left(whole.size() / 2);
+    QTest::newRow("header only") << whole.left(54);
+}
+
+void TestWindowAfterErrors::damagedPicturesKeepTheShownOne()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("good.bmp"), Bitmap({10, 8}));
+    WriteFile(dir.filePath("bad.bmp"), bytes);
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    vl::OutlineNode *good = props.AppendChild(nullptr, "IMAGEFILE good.bmp");
+    vl::OutlineNode *bad = props.AppendChild(nullptr, "IMAGEFILE bad.bmp");
+    form.ObjectProps->SelectNode(good);
+    form.ObjectPropsClick();
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+
+    MessageBoxCloser closer;
+    QElapsedTimer timer;
+    timer.start();
+    form.ObjectProps->SelectNode(bad);
+    form.ObjectPropsClick();
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(closer.texts, QStringList{"Bitmap image is not valid"});
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(form.VLImage->size(), QSize(10, 8));
+
+    form.ObjectProps->SelectNode(good);
+    form.ObjectPropsClick();
+    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(closer.texts.size(), 1);
+}
+
+QTEST_MAIN(TestWindowAfterErrors)
+#include "tst_windowaftererrors.moc"
