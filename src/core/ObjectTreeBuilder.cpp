@@ -128,6 +128,8 @@ private:
     // of HangUnderNamedNodes and counted again after other appends.
     std::unordered_map<const OutlineNode *, int> subtreeSizes_;
     bool sizesKnown_ = false;
+    // The deepest level of any node of the tree.
+    int deepestLevel_ = -1;
 };
 
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
@@ -267,10 +269,21 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // cost what their nodes hold, not what the whole outline holds.
 void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
 {
-    if (!sizesKnown_)
-        CountSubtreeSizes();
     const NameEntry &named = names_[parentName];
     const int reach = tree_.NodeCount();
+    if (named.deepestLevel >= deepestLevel_) {
+        // Nothing to step over: a plain walk, without the cost of counting subtrees, which
+        // would be paid on every ancestor when duplicated names nest ever deeper.
+        OutlineNode *node = tree_.FirstNode();
+        for (int position = 0; node && position < reach; ++position) {
+            if (TrimmedView(node->Text()) == parentName)
+                Append(node, childText);
+            node = tree_.NextNode(node);
+        }
+        return;
+    }
+    if (!sizesKnown_)
+        CountSubtreeSizes();
     int position = 0;
     for (OutlineNode *node = tree_.FirstNode(); node && position < reach;) {
         if (TrimmedView(node->Text()) == parentName)
@@ -337,6 +350,7 @@ void LevelBuilder::Register(OutlineNode *node)
     if (entry.count++ == 0)
         entry.node = node;
     entry.deepestLevel = std::max(entry.deepestLevel, node->Level());
+    deepestLevel_ = std::max(deepestLevel_, node->Level());
     const size_t level = static_cast<size_t>(node->Level());
     if (level < fresh_.size())
         fresh_[level] = false;
