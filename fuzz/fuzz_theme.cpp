@@ -1,7 +1,9 @@
 // Arbitrary bytes as a theme file: read, Analyse, Add Properties, Export. Each command runs
-// whatever the one before it did, as a user may press every button after an error.
+// whatever the one before it did, as a user may press every button after an error. With a
+// smaller outline, the analysis must also agree with the plain reference analysis.
 #include "AnalysisErrors.h"
 #include "CommandHost.h"
+#include "LiteralAnalysis.h"
 #include "ThemeCommands.h"
 #include "ThemeWorkspace.h"
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,60 @@ bool Run(const std::function<void()> &command)
     } catch (const vl::EAnalysisError &) {
         return false;
     }
+}
+
+// The outcome of a command: "" or the error's text.
+std::string Outcome(const std::function<void()> &command)
+{
+    try {
+        command();
+        return std::string();
+    } catch (const vl::EAnalysisError &error) {
+        return error.what();
+    }
+}
+
+std::vector<std::string> Outline(const vl::OutlineTree &tree)
+{
+    std::vector<std::string> lines;
+    tree.ExportLines(lines);
+    return lines;
+}
+
+bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
+{
+    return a.ObjectList.Lines() == b.ObjectList.Lines() &&
+           a.CheckList.Lines() == b.CheckList.Lines() &&
+           Outline(a.TreeView1) == Outline(b.TreeView1) &&
+           Outline(a.ObjectProps) == Outline(b.ObjectProps);
+}
+
+// Small enough that the plain analysis stays quick where an outline multiplies itself.
+constexpr int kReferenceNodeLimit = 400;
+
+void CompareWithReference(const std::string &themePath)
+{
+    vl::ThemeWorkspace fast;
+    vl::ThemeWorkspace plain;
+    for (vl::ThemeWorkspace *ws : {&fast, &plain}) {
+        ws->TreeView1.SetNodeLimit(kReferenceNodeLimit);
+        ws->ObjectProps.SetNodeLimit(kReferenceNodeLimit * 4);
+    }
+    QuietHost host;
+    vl::ThemeCommands fastCommands(fast, host);
+    vl::ThemeCommands plainReader(plain, host);
+    LiteralAnalysis reference(plain, host);
+    if (!Outcome([&] { fastCommands.FileListBox1DblClick(themePath); }).empty() ||
+        !Outcome([&] { plainReader.FileListBox1DblClick(themePath); }).empty())
+        return;
+    if (Outcome([&] { fastCommands.AnalyseClick(); }) !=
+            Outcome([&] { reference.AnalyseClick(); }) ||
+        !SameState(fast, plain))
+        std::abort();
+    if (Outcome([&] { fastCommands.AddPropertiesClick(); }) !=
+            Outcome([&] { reference.AddPropertiesClick(); }) ||
+        !SameState(fast, plain))
+        std::abort();
 }
 
 std::string FileBytes(const std::string &path)
@@ -77,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (Run([&] { commands.ExporttofileClick(); }) &&
         FileBytes(workspace.ExportPath) != workspace.TreeView1.OutlineBytes())
         std::abort();
+    CompareWithReference(themePath);
     return 0;
 }
