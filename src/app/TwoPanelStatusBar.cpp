@@ -22,7 +22,7 @@ TwoPanelStatusBar::TwoPanelStatusBar(QWidget *parent) : QStatusBar(parent)
 
 void TwoPanelStatusBar::SetPanelText(int panel, const QString &text)
 {
-    Panel(panel)->setText(text);
+    Panel(panel)->setText(text.left(kMaxShownLength));
 }
 
 QString TwoPanelStatusBar::PanelText(int panel) const

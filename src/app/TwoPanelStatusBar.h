@@ -11,6 +11,9 @@ class TwoPanelStatusBar : public QStatusBar
     Q_OBJECT
 public:
     static constexpr int kPanel0Width = 200;
+    // More than a panel can ever show; a longer text (a theme line of any length) is cut
+    // here, since laying out megabytes of text would stall the window.
+    static constexpr int kMaxShownLength = 1000;
 
     explicit TwoPanelStatusBar(QWidget *parent = nullptr);
 
