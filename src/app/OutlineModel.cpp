@@ -87,6 +87,8 @@ QVariant OutlineModel::data(const QModelIndex &index, int role) const
     vl::OutlineNode *node = NodeOf(index);
     if (node == nullptr || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    if (role == Qt::DisplayRole)
+        return vl::DecodeWindows1252(node->Text().substr(0, kMaxDisplayedLength));
     return vl::DecodeWindows1252(node->Text());
 }
 

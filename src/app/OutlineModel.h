@@ -17,6 +17,9 @@ class OutlineModel : public QAbstractItemModel, private vl::OutlineObserver
 public:
     // Changes within one command before the view stops following them one by one.
     static constexpr int kFollowedChanges = 1000;
+    // A row shows at most this many characters of its node's text: laying out a theme line
+    // of megabytes on every paint would stall the window. Editing gets the whole text.
+    static constexpr int kMaxDisplayedLength = 1000;
 
     explicit OutlineModel(vl::OutlineTree &tree, QObject *parent = nullptr);
     ~OutlineModel() override;
