@@ -2,6 +2,7 @@
 // nothing that was there is lost, and the next command works.
 #include "DirectoryListBox.h"
 #include "FileListBox.h"
+#include "OutlineModel.h"
 #include "TForm1.h"
 #include "THETreeView.h"
 #include "TwoPanelStatusBar.h"
@@ -18,6 +19,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -83,6 +88,33 @@ std::vector<std::string> Outline(const vl::OutlineTree &tree)
     return lines;
 }
 
+// Marks a folder immutable, so that not even the superuser can create a file in it; the
+// mark goes when this goes.
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(const QString &path)
+        : fd_(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY))
+    {
+        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
+               Change(flags_ | FS_IMMUTABLE_FL);
+    }
+    ~ImmutableFolder()
+    {
+        if (set_)
+            Change(flags_);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    bool Change(int flags) { return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
+    int fd_;
+    int flags_ = 0;
+    bool set_ = false;
+};
+
 bool SelectFile(TForm1 &form, const QString &name)
 {
     return form.FileListBox1->SelectFile(name);
@@ -101,6 +133,7 @@ private slots:
     void themeFileGoneBeforeTheClick();
     void folderVanishesWhileShown();
     void folderOfHundredThousandFiles();
+    void hugeLineShownInTheWindow();
     void failedExportKeepsThePreviousFile_data();
     void failedExportKeepsThePreviousFile();
     void outlineLimitReportedAndNextAnalysisWorks();
@@ -226,6 +259,34 @@ void TestWindowAfterErrors::folderOfHundredThousandFiles()
     QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Last"}));
 }
 
+void TestWindowAfterErrors::hugeLineShownInTheWindow()
+{
+    const QByteArray name(50 * 1024 * 1024, 'n');
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("Huge.INI"), Object(name, "0") + Object("Small", "0"));
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MessageBoxCloser closer;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(SelectFile(form, "Huge.INI"));
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    form.repaint();
+    QTest::qWait(1);
+    qInfo("a 50 MB object name read, analysed and shown in %lld ms", timer.elapsed());
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(closer.texts, QStringList());
+    const QModelIndex top = form.TreeView1->model()->index(0, 0);
+    QCOMPARE(form.TreeView1->model()->rowCount(top), 2);
+    // The row shows the start of the name; editing gets all of it.
+    const QModelIndex huge = form.TreeView1->model()->index(0, 0, top);
+    QCOMPARE(huge.data().toString().size(), OutlineModel::kMaxDisplayedLength);
+    QCOMPARE(huge.data(Qt::EditRole).toString().size(), name.size());
+}
+
 void TestWindowAfterErrors::failedExportKeepsThePreviousFile_data()
 {
     QTest::addColumn<QString>("failure");
@@ -236,8 +297,6 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile_data()
 void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
 {
     QFETCH(QString, failure);
-    if (failure == "read-only" && geteuid() == 0)
-        QSKIP("the superuser writes into any folder");
     QTemporaryDir dir;
     QByteArray big;
     for (int i = 0; i < 1000; ++i)
@@ -258,18 +317,20 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<ImmutableFolder> readOnly;
     if (failure == "full") {
         rlimit small = saved;
         small.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &small);
     } else {
-        QFile::setPermissions(home_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        readOnly.emplace(home_.path());
+        if (!readOnly->IsSet())
+            QSKIP("this file system cannot mark a folder immutable");
     }
     closer.texts.clear();
     form.ExporttofileClick();
     setrlimit(RLIMIT_FSIZE, &saved);
-    QFile::setPermissions(home_.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    readOnly.reset();
     QCOMPARE(closer.texts, QStringList{"Cannot create file " + ExportPath()});
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
     QCOMPARE(ReadAll(ExportPath()), previous);
