@@ -2,6 +2,8 @@
 
 #include "AnalysisErrors.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 
 namespace vl {
@@ -18,6 +20,10 @@ constexpr qint64 kChunkSize = 64 * 1024;
 ThemeTextFile::ThemeTextFile(const std::string &path)
     : path_(path), file_(QFile::decodeName(QByteArray::fromStdString(path)))
 {
+    // A named pipe or a device would block the open or never end; a theme is a plain file.
+    const QFileInfo info(file_);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw EFileError("Cannot open file " + path_ + ": not a regular file");
     if (!file_.open(QIODevice::ReadOnly))
         throw EFileError("Cannot open file " + path_ + ": " + file_.errorString().toStdString());
 }
