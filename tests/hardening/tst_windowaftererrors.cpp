@@ -24,6 +24,7 @@
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +168,7 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick_data()
     QTest::newRow("removed") << "remove";
     QTest::newRow("replaced by a folder") << "folder";
     QTest::newRow("made unreadable") << "unreadable";
+    QTest::newRow("replaced by a named pipe") << "pipe";
 }
 
 void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
@@ -187,6 +189,10 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     } else if (change == "folder") {
         QVERIFY(QFile::remove(gone));
         QVERIFY(QDir().mkdir(gone));
+    } else if (change == "pipe") {
+        // Opening a pipe nobody writes to would wait for ever.
+        QVERIFY(QFile::remove(gone));
+        QCOMPARE(mkfifo(QFile::encodeName(gone).constData(), 0600), 0);
     } else {
         QVERIFY(QFile::setPermissions(gone, QFileDevice::WriteOwner));
     }
