@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,7 +164,10 @@ void TestHostileThemes::deepChainsNeedNoRecursion()
     s.commands.AnalyseClick();
     const qint64 analyseMs = timer.restart();
     s.commands.AddPropertiesClick();
-    s.commands.ExporttofileClick();
+    // The export is about 2.5 GB: written only where the disk has room for it.
+    const bool roomToExport = QStorageInfo(dir_.path()).bytesAvailable() > 5'000'000'000LL;
+    if (roomToExport)
+        s.commands.ExporttofileClick();
     qInfo("two chains of %d: analysed in %lld ms, exported in %lld ms", depth, analyseMs,
           timer.elapsed());
 
@@ -172,6 +176,8 @@ void TestHostileThemes::deepChainsNeedNoRecursion()
     QCOMPARE(tree.NodeLevel(tree.NodeAt(depth)), depth);
     QCOMPARE(tree.NodeText(tree.NodeAt(depth)), "A" + std::to_string(depth - 1) + " ");
     QCOMPARE(s.workspace.ObjectProps.NodeCount(), 2 * depth + 1);
+    if (!roomToExport)
+        QSKIP("Less than 5 GB free: the deep outline's export was not written");
     // One blank of indent per level: the export is the sum of the levels, about 2.5 GB.
     qint64 expected = 0;
     for (int i = 0; i < tree.NodeCount(); ++i) {
