@@ -9,19 +9,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
 std::string WorkedExample()
 {
     return fixturePath("core/worked-example.INI").toStdString();
@@ -62,7 +49,7 @@ void TestBatchMode::writesOutline()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString output = dir.filePath("outline.txt");
-    WriteAll(output, "an older and much longer outline\r\n");
+    WriteFileBytes(output, "an older and much longer outline\r\n");
     BatchOptions options;
     options.themePath = WorkedExample();
     options.properties = properties;
@@ -72,7 +59,8 @@ void TestBatchMode::writesOutline()
     QCOMPARE(RunBatch(options, out, err), 0);
     QCOMPARE(err.str(), std::string());
     QCOMPARE(QByteArray::fromStdString(out.str()), toFile ? QByteArray() : bytes);
-    QCOMPARE(ReadAll(output), toFile ? bytes : QByteArray("an older and much longer outline\r\n"));
+    QCOMPARE(ReadFileBytes(output),
+             toFile ? bytes : QByteArray("an older and much longer outline\r\n"));
 }
 
 void TestBatchMode::errorWritesNothing_data()
@@ -115,10 +103,10 @@ void TestBatchMode::errorWritesNothing()
     BatchOptions options;
     options.themePath = dir.filePath("theme.INI").toStdString();
     if (!theme.isEmpty())
-        WriteAll(dir.filePath("theme.INI"), theme);
+        WriteFileBytes(dir.filePath("theme.INI"), theme);
     options.properties = properties;
     const QString existing = dir.filePath("outline.txt");
-    WriteAll(existing, "previous\r\n");
+    WriteFileBytes(existing, "previous\r\n");
     if (!output.isEmpty())
         options.outputPath = dir.filePath(output).toStdString();
     std::ostringstream out, err;
@@ -126,7 +114,7 @@ void TestBatchMode::errorWritesNothing()
     QVERIFY2(QString::fromStdString(err.str()).startsWith(message), err.str().c_str());
     QVERIFY(err.str().ends_with('\n'));
     QCOMPARE(out.str(), std::string());
-    QCOMPARE(ReadAll(existing), QByteArray("previous\r\n"));
+    QCOMPARE(ReadFileBytes(existing), QByteArray("previous\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
              theme.isEmpty() ? 1 : 2);
 }

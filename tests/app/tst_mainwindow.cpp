@@ -7,6 +7,7 @@
 #include "TForm1.h"
 #include "THETreeView.h"
 #include "TLayoutPanel.h"
+#include "TestSupport.h"
 #include "TwoPanelStatusBar.h"
 
 #include <QDir>
@@ -58,14 +59,6 @@ QByteArray Bitmap(const QSize &size, const char *format = "BMP")
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 std::vector<std::string> Outline(const vl::OutlineTree &tree)
@@ -128,17 +121,18 @@ void TestMainWindow::initTestCase()
     // Never the real user's files.
     qputenv("HOME", home_.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-    WriteFile(ThemeDir() + "/Clock.INI", "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nCOMMENTS\r\n"
-                                         "shows the time\r\n!COMMENTS\r\nIMAGEFILE clock.bmp\r\n"
-                                         "!OBJECT\r\nOBJECT\r\nOBJID Hand\r\nPARENTID Clock\r\n"
-                                         "IMAGEFILE hand.bmp\r\nIMAGEFILE parts\\tip.bmp\r\n"
-                                         "!OBJECT\r\n");
-    WriteFile(ThemeDir() + "/clock.bmp", Bitmap({10, 8}));
-    WriteFile(ThemeDir() + "/hand.bmp", Bitmap({5, 7}));
-    WriteFile(ThemeDir() + "/parts/tip.bmp", Bitmap({3, 3}));
-    WriteFile(ThemeDir() + "/broken.bmp", "BM broken");
-    WriteFile(ThemeDir() + "/bmp/face.ico", Bitmap({16, 16}, "ICO"));
-    WriteFile(ThemeDir() + "/notes.txt", "text");
+    WriteFileBytes(ThemeDir() + "/Clock.INI",
+                   "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nCOMMENTS\r\n"
+                   "shows the time\r\n!COMMENTS\r\nIMAGEFILE clock.bmp\r\n"
+                   "!OBJECT\r\nOBJECT\r\nOBJID Hand\r\nPARENTID Clock\r\n"
+                   "IMAGEFILE hand.bmp\r\nIMAGEFILE parts\\tip.bmp\r\n"
+                   "!OBJECT\r\n");
+    WriteFileBytes(ThemeDir() + "/clock.bmp", Bitmap({10, 8}));
+    WriteFileBytes(ThemeDir() + "/hand.bmp", Bitmap({5, 7}));
+    WriteFileBytes(ThemeDir() + "/parts/tip.bmp", Bitmap({3, 3}));
+    WriteFileBytes(ThemeDir() + "/broken.bmp", "BM broken");
+    WriteFileBytes(ThemeDir() + "/bmp/face.ico", Bitmap({16, 16}, "ICO"));
+    WriteFileBytes(ThemeDir() + "/notes.txt", "text");
 }
 
 void TestMainWindow::init()
@@ -515,9 +509,9 @@ void TestMainWindow::closingWaitsForTheCommand()
 
 void TestMainWindow::lookupMovesFolderList()
 {
-    WriteFile(config_.filePath("Vantelle/registry.ini"),
-              "[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n@=" +
-                  QFile::encodeName(home_.filePath("theme")) + "/VLPack.exe,001\n");
+    WriteFileBytes(config_.filePath("Vantelle/registry.ini"),
+                   "[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n@=" +
+                       QFile::encodeName(home_.filePath("theme")) + "/VLPack.exe,001\n");
     TForm1 form;
     form.FormCreate();
     QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
@@ -569,7 +563,7 @@ void TestMainWindow::largeAnalysisStaysResponsive()
                  "\r\n!COMMENTS\r\nIMAGEFILE " + id + ".bmp\r\n!OBJECT\r\n";
     }
     QTemporaryDir dir;
-    WriteFile(dir.filePath("Large.INI"), theme);
+    WriteFileBytes(dir.filePath("Large.INI"), theme);
     TForm1 form;
     form.SetThemeDir(dir.path());
     form.show();

@@ -11,16 +11,6 @@
 
 using namespace vl;
 
-namespace {
-
-QByteArray ReadAll(const std::string &path)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 class TestAnalysisExport : public QObject
 {
     Q_OBJECT
@@ -53,7 +43,7 @@ void TestAnalysisExport::exportAfterReadWritesTheRootOnly()
     commands.AnalyseClick();
     commands.FileListBox1DblClick(fixturePath("core/worked-example.INI").toStdString());
     commands.ExporttofileClick();
-    QCOMPARE(ReadAll(workspace.ExportPath), QByteArray("Theme\r\n"));
+    QCOMPARE(ReadFileBytes(workspace.ExportPath), QByteArray("Theme\r\n"));
     QCOMPARE(host.statusHistory[0].back(), std::string("Analysis Exported To File!"));
 }
 
@@ -66,13 +56,13 @@ void TestAnalysisExport::exportsReplaceEachOther()
     RecordingHost host;
     ThemeCommands commands(workspace, host);
     commands.ExporttofileClick();
-    const QByteArray first = ReadAll(workspace.ExportPath);
+    const QByteArray first = ReadFileBytes(workspace.ExportPath);
     commands.ExporttofileClick();
-    QCOMPARE(ReadAll(workspace.ExportPath), first);
+    QCOMPARE(ReadFileBytes(workspace.ExportPath), first);
     QCOMPARE(first, QByteArray("Theme\r\n A\r\n  B\r\n"));
     workspace.TreeView1.DeleteNode(workspace.TreeView1.NodeAt(1));
     commands.ExporttofileClick();
-    QCOMPARE(ReadAll(workspace.ExportPath), QByteArray("Theme\r\n"));
+    QCOMPARE(ReadFileBytes(workspace.ExportPath), QByteArray("Theme\r\n"));
     QCOMPARE(host.launches.size(), size_t(3));
 }
 

@@ -1,6 +1,7 @@
 #include "AnalysisErrors.h"
 #include "OutlineText.h"
 #include "OutlineTree.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QLocale>
@@ -14,19 +15,6 @@
 using namespace vl;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Records the observer calls as short words.
 class ObserverLog : public OutlineObserver
@@ -307,9 +295,9 @@ void TestOutlineTree::exportFormat()
         tree.SetNodeText(tree.NodeAt(tree.NodeCount() - 1), "");
     QTemporaryDir dir;
     const QString path = dir.filePath("VL Theme Analysis.Txt");
-    WriteAll(path, "a longer previous content that must go\r\n");
+    WriteFileBytes(path, "a longer previous content that must go\r\n");
     tree.SaveOutline(path.toStdString());
-    QCOMPARE(ReadAll(path), bytes);
+    QCOMPARE(ReadFileBytes(path), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
@@ -317,7 +305,7 @@ void TestOutlineTree::failedSaveKeepsPreviousFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
-    WriteAll(path, "previous\r\n");
+    WriteFileBytes(path, "previous\r\n");
     OutlineTree tree;
     tree.AppendChild(nullptr, "Theme");
     for (int i = 0; i < 2000; ++i)
@@ -337,7 +325,7 @@ void TestOutlineTree::failedSaveKeepsPreviousFile()
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(failed);
-    QCOMPARE(ReadAll(path), QByteArray("previous\r\n"));
+    QCOMPARE(ReadFileBytes(path), QByteArray("previous\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "AnalysisErrors.h"
 #include "LiteralAnalysis.h"
 #include "RecordingHost.h"
+#include "TestSupport.h"
 #include "ThemeCommands.h"
 #include "ThemeWorkspace.h"
 
@@ -27,12 +28,6 @@ std::vector<std::string> Outline(const OutlineTree &tree)
     std::vector<std::string> lines;
     tree.ExportLines(lines);
     return lines;
-}
-
-QByteArray FileBytes(const std::string &path)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A workspace whose export goes into a folder of the test's own.
@@ -105,7 +100,8 @@ void TestHostileThemes::binaryFileKeepsEveryByte()
     const std::vector<std::string> outline = Outline(s.workspace.TreeView1);
     QCOMPARE(outline.size(), size_t(2));
     QVERIFY(outline[1] == " " + name);
-    QCOMPARE(FileBytes(s.workspace.ExportPath).toStdString(), s.workspace.TreeView1.OutlineBytes());
+    QCOMPARE(ReadFileBytes(s.workspace.ExportPath).toStdString(),
+             s.workspace.TreeView1.OutlineBytes());
 }
 
 void TestHostileThemes::singleHugeLine_data()
@@ -142,7 +138,7 @@ void TestHostileThemes::singleHugeLine()
     // The copy keeps what a tree item holds; the export keeps the whole line.
     QCOMPARE(s.workspace.ObjectProps.NodeText(s.workspace.ObjectProps.NodeAt(1)).size(),
              size_t(255));
-    QVERIFY(FileBytes(s.workspace.ExportPath).toStdString() == "Theme\r\n " + name + "\r\n");
+    QVERIFY(ReadFileBytes(s.workspace.ExportPath).toStdString() == "Theme\r\n " + name + "\r\n");
 }
 
 void TestHostileThemes::deepChainsNeedNoRecursion()

@@ -5,6 +5,7 @@
 #include "OutlineModel.h"
 #include "TForm1.h"
 #include "THETreeView.h"
+#include "TestSupport.h"
 #include "TwoPanelStatusBar.h"
 
 #include <QDir>
@@ -55,20 +56,6 @@ private:
 QByteArray Object(const QByteArray &name, const QByteArray &parent)
 {
     return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray Bitmap(const QSize &size)
@@ -178,8 +165,8 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
         QSKIP("the superuser reads any file");
     QTemporaryDir dir;
     const QString gone = dir.filePath("Gone.INI");
-    WriteFile(gone, Object("Gone", "0"));
-    WriteFile(dir.filePath("Kept.INI"), Object("Kept", "0"));
+    WriteFileBytes(gone, Object("Gone", "0"));
+    WriteFileBytes(dir.filePath("Kept.INI"), Object("Kept", "0"));
     TForm1 form;
     form.SetThemeDir(dir.path());
     QCOMPARE(form.FileListBox1->count(), 2);
@@ -214,9 +201,9 @@ void TestWindowAfterErrors::folderVanishesWhileShown()
 {
     QTemporaryDir dir;
     const QString shown = dir.filePath("Vanishing");
-    WriteFile(shown + "/Theme.INI", Object("Lost", "0"));
+    WriteFileBytes(shown + "/Theme.INI", Object("Lost", "0"));
     QDir().mkpath(shown + "/Sub");
-    WriteFile(dir.filePath("Other/Theme.INI"), Object("Found", "0"));
+    WriteFileBytes(dir.filePath("Other/Theme.INI"), Object("Found", "0"));
     TForm1 form;
     form.SetThemeDir(shown);
     QCOMPARE(form.FileListBox1->count(), 1);
@@ -250,7 +237,7 @@ void TestWindowAfterErrors::folderOfHundredThousandFiles()
         QFile file(dir.filePath(QStringLiteral("T%1.INI").arg(i, 6, 10, QLatin1Char('0'))));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    WriteFile(dir.filePath("T999999.INI"), Object("Last", "0"));
+    WriteFileBytes(dir.filePath("T999999.INI"), Object("Last", "0"));
     TForm1 form;
     QElapsedTimer timer;
     timer.start();
@@ -269,7 +256,7 @@ void TestWindowAfterErrors::hugeLineShownInTheWindow()
 {
     const QByteArray name(50 * 1024 * 1024, 'n');
     QTemporaryDir dir;
-    WriteFile(dir.filePath("Huge.INI"), Object(name, "0") + Object("Small", "0"));
+    WriteFileBytes(dir.filePath("Huge.INI"), Object(name, "0") + Object("Small", "0"));
     TForm1 form;
     form.SetThemeDir(dir.path());
     form.show();
@@ -307,8 +294,8 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     QByteArray big;
     for (int i = 0; i < 1000; ++i)
         big += Object("Object" + QByteArray::number(i), "0");
-    WriteFile(dir.filePath("Big.INI"), big);
-    WriteFile(dir.filePath("Small.INI"), Object("Small", "0"));
+    WriteFileBytes(dir.filePath("Big.INI"), big);
+    WriteFileBytes(dir.filePath("Small.INI"), Object("Small", "0"));
     TForm1 form;
     form.SetDocumentOpener([](const QString &, const QString &) {});
     form.SetThemeDir(dir.path());
@@ -316,7 +303,7 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     QVERIFY(SelectFile(form, "Big.INI"));
     form.AnalyseClick();
     form.ExporttofileClick();
-    const QByteArray previous = ReadAll(ExportPath());
+    const QByteArray previous = ReadFileBytes(ExportPath());
     QVERIFY(previous.size() > 4096);
 
     // The folder cannot take the export now.
@@ -339,14 +326,14 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     readOnly.reset();
     QCOMPARE(closer.texts, QStringList{"Cannot create file " + ExportPath()});
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
-    QCOMPARE(ReadAll(ExportPath()), previous);
+    QCOMPARE(ReadFileBytes(ExportPath()), previous);
     QCOMPARE(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // The next export replaces the file whole: a shorter outline leaves no tail behind.
     QVERIFY(SelectFile(form, "Small.INI"));
     form.AnalyseClick();
     form.ExporttofileClick();
-    QCOMPARE(ReadAll(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
+    QCOMPARE(ReadFileBytes(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
 }
 
@@ -358,8 +345,8 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
         theme += Object("X", "0");
     for (int i = 0; i < 1000; ++i)
         theme += Object("Y" + QByteArray::number(i), "X");
-    WriteFile(dir.filePath("Grows.INI"), theme);
-    WriteFile(dir.filePath("Plain.INI"), Object("Plain", "0"));
+    WriteFileBytes(dir.filePath("Grows.INI"), theme);
+    WriteFileBytes(dir.filePath("Plain.INI"), Object("Plain", "0"));
     TForm1 form;
     form.SetThemeDir(dir.path());
     form.show();
@@ -390,7 +377,7 @@ void TestWindowAfterErrors::deepOutlineShownExpanded()
                             level == 0 ? "0" : chain + QByteArray::number(level - 1));
     }
     QTemporaryDir dir;
-    WriteFile(dir.filePath("Deep.INI"), theme);
+    WriteFileBytes(dir.filePath("Deep.INI"), theme);
     TForm1 form;
     form.SetThemeDir(dir.path());
     form.show();
@@ -454,8 +441,8 @@ void TestWindowAfterErrors::damagedPicturesKeepTheShownOne()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    WriteFile(dir.filePath("good.bmp"), Bitmap({10, 8}));
-    WriteFile(dir.filePath("bad.bmp"), bytes);
+    WriteFileBytes(dir.filePath("good.bmp"), Bitmap({10, 8}));
+    WriteFileBytes(dir.filePath("bad.bmp"), bytes);
     TForm1 form;
     form.SetThemeDir(dir.path());
     vl::OutlineTree &props = form.Workspace().ObjectProps;
