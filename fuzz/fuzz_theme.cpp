@@ -2,8 +2,8 @@
 // whatever the one before it did, as a user may press every button after an error. With a
 // smaller outline, the analysis must also agree with the plain reference analysis.
 #include "AnalysisErrors.h"
-#include "CommandHost.h"
 #include "LiteralAnalysis.h"
+#include "QuietHost.h"
 #include "ThemeCommands.h"
 #include "ThemeWorkspace.h"
 
@@ -18,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-class QuietHost : public vl::CommandHost
-{
-public:
-    void ShowStatus(int, const std::string &) override {}
-    void SetCursor(vl::CursorShape) override {}
-    void ProcessEvents() override {}
-    void SetButtonEnabled(vl::CommandButton, bool) override {}
-    void ShowMessage(const std::string &) override {}
-    void ShellLaunch(const std::string &, const std::string &, const std::string &, int) override {}
-    void ExpandAll(const vl::OutlineTree &) override {}
-};
 
 const QTemporaryDir &scratch()
 {
@@ -85,7 +73,7 @@ void CompareWithReference(const std::string &themePath)
         ws->TreeView1.SetNodeLimit(kReferenceNodeLimit);
         ws->ObjectProps.SetNodeLimit(kReferenceNodeLimit * 4);
     }
-    QuietHost host;
+    vl::QuietHost host;
     vl::ThemeCommands fastCommands(fast, host);
     vl::ThemeCommands plainReader(plain, host);
     LiteralAnalysis reference(plain, host);
@@ -124,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     workspace.ExportPath = scratch().filePath("export.txt").toStdString();
     workspace.ExportFolder = scratch().path().toStdString();
     workspace.CurrentThemeDir = scratch().path().toStdString();
-    QuietHost host;
+    vl::QuietHost host;
     vl::ThemeCommands commands(workspace, host);
     if (!Run([&] { commands.FileListBox1DblClick(themePath); }))
         return 0;
