@@ -88,7 +88,7 @@ QVariant OutlineModel::data(const QModelIndex &index, int role) const
     if (node == nullptr || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     if (role == Qt::DisplayRole)
-        return vl::DecodeWindows1252(node->Text().substr(0, kMaxDisplayedLength));
+        return vl::DecodeWindows1252(std::string_view(node->Text()).substr(0, kMaxDisplayedLength));
     return vl::DecodeWindows1252(node->Text());
 }
 

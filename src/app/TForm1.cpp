@@ -375,7 +375,9 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
 
 void TForm1::ShowStatus(int panel, const std::string &text)
 {
-    StatusBar1->SetPanelText(panel, vl::DecodeWindows1252(text));
+    // One byte is one character: only the part the panel shows is decoded, not a 50 MB name.
+    StatusBar1->SetPanelText(panel, vl::DecodeWindows1252(std::string_view(text).substr(
+                                        0, TwoPanelStatusBar::kMaxShownLength)));
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)
