@@ -7,6 +7,7 @@
 #include "TForm1.h"
 #include "THETreeView.h"
 #include "TLayoutPanel.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "TwoPanelStatusBar.h"
 
@@ -49,17 +50,6 @@ struct Launch
 {
     QString file, folder;
 };
-
-QByteArray Bitmap(const QSize &size, const char *format = "BMP")
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 std::vector<std::string> Outline(const vl::OutlineTree &tree)
 {
@@ -127,11 +117,11 @@ void TestMainWindow::initTestCase()
                    "!OBJECT\r\nOBJECT\r\nOBJID Hand\r\nPARENTID Clock\r\n"
                    "IMAGEFILE hand.bmp\r\nIMAGEFILE parts\\tip.bmp\r\n"
                    "!OBJECT\r\n");
-    WriteFileBytes(ThemeDir() + "/clock.bmp", Bitmap({10, 8}));
-    WriteFileBytes(ThemeDir() + "/hand.bmp", Bitmap({5, 7}));
-    WriteFileBytes(ThemeDir() + "/parts/tip.bmp", Bitmap({3, 3}));
+    WriteFileBytes(ThemeDir() + "/clock.bmp", EncodedPicture({10, 8}));
+    WriteFileBytes(ThemeDir() + "/hand.bmp", EncodedPicture({5, 7}));
+    WriteFileBytes(ThemeDir() + "/parts/tip.bmp", EncodedPicture({3, 3}));
     WriteFileBytes(ThemeDir() + "/broken.bmp", "BM broken");
-    WriteFileBytes(ThemeDir() + "/bmp/face.ico", Bitmap({16, 16}, "ICO"));
+    WriteFileBytes(ThemeDir() + "/bmp/face.ico", EncodedPicture({16, 16}, "ICO"));
     WriteFileBytes(ThemeDir() + "/notes.txt", "text");
 }
 

@@ -1,5 +1,6 @@
 #include "ImageEntry.h"
 #include "PictureLoader.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,7 +28,6 @@ private slots:
 
 private:
     QString Write(const QString &name, const QByteArray &bytes);
-    QByteArray Encoded(const QSize &size, const char *format);
     QTemporaryDir dir_;
 };
 
@@ -45,25 +45,15 @@ QString TestPictureLoader::Write(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-QByteArray TestPictureLoader::Encoded(const QSize &size, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 void TestPictureLoader::loadsByExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("bitmap") << "a.bmp" << Encoded({7, 5}, "BMP") << QSize(7, 5);
-    QTest::newRow("extension in capitals") << "B.BMP" << Encoded({3, 9}, "BMP") << QSize(3, 9);
-    QTest::newRow("icon") << "c.ico" << Encoded({16, 16}, "ICO") << QSize(16, 16);
+    QTest::newRow("bitmap") << "a.bmp" << EncodedPicture({7, 5}, "BMP") << QSize(7, 5);
+    QTest::newRow("extension in capitals")
+        << "B.BMP" << EncodedPicture({3, 9}, "BMP") << QSize(3, 9);
+    QTest::newRow("icon") << "c.ico" << EncodedPicture({16, 16}, "ICO") << QSize(16, 16);
 }
 
 void TestPictureLoader::loadsByExtension()
@@ -80,19 +70,19 @@ void TestPictureLoader::failsWithItsText_data()
     QTest::addColumn<QByteArray>("bytes"); // null: the file is not written
     QTest::addColumn<QString>("error");    // %1 stands for the path
 
-    QByteArray absurd = Encoded({4, 4}, "BMP");
+    QByteArray absurd = EncodedPicture({4, 4}, "BMP");
     qToLittleEndian<qint32>(100000, absurd.data() + 18);
     qToLittleEndian<qint32>(100000, absurd.data() + 22);
 
     QTest::newRow("missing") << "missing.bmp" << QByteArray() << "Cannot open file %1";
     QTest::newRow("unknown extension")
-        << "photo.png" << Encoded({2, 2}, "PNG") << "Unknown picture file extension (.png)";
-    QTest::newRow("no extension") << "bmpfile" << Encoded({2, 2}, "BMP")
+        << "photo.png" << EncodedPicture({2, 2}, "PNG") << "Unknown picture file extension (.png)";
+    QTest::newRow("no extension") << "bmpfile" << EncodedPicture({2, 2}, "BMP")
                                   << "Unknown picture file extension (.)";
     QTest::newRow("damaged") << "broken.bmp" << QByteArray("BM not a bitmap at all")
                              << "Bitmap image is not valid";
     QTest::newRow("other format inside")
-        << "png.bmp" << Encoded({2, 2}, "PNG") << "Bitmap image is not valid";
+        << "png.bmp" << EncodedPicture({2, 2}, "PNG") << "Bitmap image is not valid";
     QTest::newRow("absurd size in header") << "huge.bmp" << absurd << "Bitmap image is not valid";
     QTest::newRow("metafile") << "logo.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
                               << "Metafile pictures cannot be shown (.wmf)";

@@ -5,6 +5,7 @@
 #include "OutlineModel.h"
 #include "TForm1.h"
 #include "THETreeView.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "TwoPanelStatusBar.h"
 
@@ -56,17 +57,6 @@ private:
 QByteArray Object(const QByteArray &name, const QByteArray &parent)
 {
     return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
-}
-
-QByteArray Bitmap(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
 }
 
 std::vector<std::string> Outline(const vl::OutlineTree &tree)
@@ -427,11 +417,11 @@ void TestWindowAfterErrors::deepOutlineShownExpanded()
 void TestWindowAfterErrors::damagedPicturesKeepTheShownOne_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QByteArray huge = Bitmap({4, 4});
+    QByteArray huge = EncodedPicture({4, 4});
     qToLittleEndian<qint32>(100000, huge.data() + 18);
     qToLittleEndian<qint32>(100000, huge.data() + 22);
     QTest::newRow("header claims 100,000 x 100,000") << huge;
-    const QByteArray whole = Bitmap({64, 64});
+    const QByteArray whole = EncodedPicture({64, 64});
     QTest::newRow("cut in the header") << whole.left(30);
     QTest::newRow("cut in the pixels") << whole.left(whole.size() / 2);
     QTest::newRow("header only") << whole.left(54);
@@ -441,7 +431,7 @@ void TestWindowAfterErrors::damagedPicturesKeepTheShownOne()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    WriteFileBytes(dir.filePath("good.bmp"), Bitmap({10, 8}));
+    WriteFileBytes(dir.filePath("good.bmp"), EncodedPicture({10, 8}));
     WriteFileBytes(dir.filePath("bad.bmp"), bytes);
     TForm1 form;
     form.SetThemeDir(dir.path());
