@@ -17,6 +17,14 @@ using NodeList = std::vector<std::unique_ptr<OutlineNode>>;
 
 constexpr size_t kCopiedTextLimit = 255;
 
+// Fails with EOutlineLimit when an outline of count nodes would pass the limit.
+void RequireRoomFor(long long count, int limit)
+{
+    if (count > limit)
+        throw EOutlineLimit("The outline cannot hold more than " + std::to_string(limit) +
+                            " nodes");
+}
+
 } // namespace
 
 struct OutlineTree::Impl
@@ -155,9 +163,7 @@ OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string text)
 OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string text)
 {
     Impl &d = *d_;
-    if (d.count >= d.limit)
-        throw EOutlineLimit("The outline cannot hold more than " + std::to_string(d.limit) +
-                            " nodes");
+    RequireRoomFor(d.count + 1, d.limit);
     NodeList &siblings = d.SiblingsOf(parent);
     const int rowNumber = static_cast<int>(row);
     if (d.observer)
@@ -237,9 +243,7 @@ void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLe
 
 void OutlineTree::CopyNodesFrom(const OutlineTree &other)
 {
-    if (other.NodeCount() > d_->limit)
-        throw EOutlineLimit("The outline cannot hold more than " + std::to_string(d_->limit) +
-                            " nodes");
+    RequireRoomFor(other.NodeCount(), d_->limit);
     OutlineNode copyTop;
     // Last copied node of each level: the parent of the next node one level deeper.
     std::vector<OutlineNode *> lastAtLevel;
