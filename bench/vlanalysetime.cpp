@@ -4,10 +4,10 @@
 // nested objects gives an outline of about n * n / 2 blanks.
 //   vlanalysetime FILE
 
-#include "AnalysisErrors.h"
-#include "QuietHost.h"
 #include "Stopwatch.h"
-#include "ThemeCommands.h"
+#include "core/AnalysisErrors.h"
+#include "core/QuietHost.h"
+#include "core/ThemeCommands.h"
 
 #include <cstdio>
 

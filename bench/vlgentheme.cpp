@@ -2,7 +2,7 @@
 //   vlgentheme OUT.INI --objects N [--depth D] [--seed S] [--comments SHARE] [--images SHARE]
 //   vlgentheme OUT.INI --chains LEVELS     two chains of LEVELS nested objects
 
-#include "ThemeGenerator.h"
+#include "support/ThemeGenerator.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,11 +2,11 @@
 // analyse, add the images. Prints the seconds taken and the node counts of both outlines.
 //   vlliteral FILE
 
-#include "AnalysisErrors.h"
-#include "LiteralAnalysis.h"
-#include "QuietHost.h"
 #include "Stopwatch.h"
-#include "ThemeCommands.h"
+#include "core/AnalysisErrors.h"
+#include "core/QuietHost.h"
+#include "core/ThemeCommands.h"
+#include "support/LiteralAnalysis.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 //   vlwindowtime FILE        (QT_QPA_PLATFORM=offscreen runs it without a display)
 
 #include "Stopwatch.h"
-#include "TForm1.h"
-#include "TwoPanelStatusBar.h"
+#include "app/TForm1.h"
+#include "app/TwoPanelStatusBar.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Arbitrary bytes as a stored ChildMetrics value: the first byte picks the text or the byte
 // form and how many children the panel has; the rest is the value. Read, bind, lay out,
 // resize, write back and read the written value again.
-#include "LayoutErrors.h"
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
-#include "ValueListBytes.h"
-#include "ValueListText.h"
+#include "layout/LayoutErrors.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListBytes.h"
+#include "layout/ValueListText.h"
 
 #include <QApplication>
 #include <QWidget>

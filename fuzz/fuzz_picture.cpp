@@ -1,6 +1,6 @@
 // Arbitrary bytes as a picture file, loaded through the preview's loader: the first byte
 // picks the file's extension, the rest is the file.
-#include "PictureLoader.h"
+#include "app/PictureLoader.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

@@ -1,11 +1,11 @@
 // Arbitrary bytes as a theme file: read, Analyse, Add Properties, Export. Each command runs
 // whatever the one before it did, as a user may press every button after an error. With a
 // smaller outline, the analysis must also agree with the plain reference analysis.
-#include "AnalysisErrors.h"
-#include "LiteralAnalysis.h"
-#include "QuietHost.h"
-#include "ThemeCommands.h"
-#include "ThemeWorkspace.h"
+#include "core/AnalysisErrors.h"
+#include "core/QuietHost.h"
+#include "core/ThemeCommands.h"
+#include "core/ThemeWorkspace.h"
+#include "support/LiteralAnalysis.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "BatchMode.h"
+#include "app/BatchMode.h"
 
-#include "AnalysisErrors.h"
-#include "QuietHost.h"
-#include "ThemeCommands.h"
-#include "ThemeWorkspace.h"
+#include "core/AnalysisErrors.h"
+#include "core/QuietHost.h"
+#include "core/ThemeCommands.h"
+#include "core/ThemeWorkspace.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "DirectoryListBox.h"
+#include "app/DirectoryListBox.h"
 
-#include "AnalysisErrors.h"
+#include "core/AnalysisErrors.h"
 
 #include <QDir>
 #include <QFileInfo>

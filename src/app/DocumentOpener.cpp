@@ -1,4 +1,4 @@
-#include "DocumentOpener.h"
+#include "app/DocumentOpener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "DriveComboBox.h"
+#include "app/DriveComboBox.h"
 
 #include <QDir>
 #include <QStorageInfo>

@@ -1,4 +1,4 @@
-#include "FileListBox.h"
+#include "app/FileListBox.h"
 
 #include <QDir>
 #include <QSignalBlocker>

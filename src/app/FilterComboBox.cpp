@@ -1,4 +1,4 @@
-#include "FilterComboBox.h"
+#include "app/FilterComboBox.h"
 
 FilterComboBox::FilterComboBox(QWidget *parent) : QComboBox(parent)
 {

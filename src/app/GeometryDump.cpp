@@ -1,7 +1,7 @@
-#include "GeometryDump.h"
+#include "app/GeometryDump.h"
 
-#include "TForm1.h"
-#include "TLayoutPanel.h"
+#include "app/TForm1.h"
+#include "layout/TLayoutPanel.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

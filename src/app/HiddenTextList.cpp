@@ -1,4 +1,4 @@
-#include "HiddenTextList.h"
+#include "app/HiddenTextList.h"
 
 HiddenTextList::HiddenTextList(vl::TextList &lines, QWidget *parent)
     : QWidget(parent), lines_(lines)

@@ -1,7 +1,7 @@
-#include "ImageEntry.h"
+#include "app/ImageEntry.h"
 
-#include "PictureLoader.h"
-#include "TextFunctions.h"
+#include "app/PictureLoader.h"
+#include "core/TextFunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "OutlineModel.h"
+#include "app/OutlineModel.h"
 
-#include "Windows1252.h"
+#include "core/Windows1252.h"
 
 OutlineModel::OutlineModel(vl::OutlineTree &tree, QObject *parent)
     : QAbstractItemModel(parent), tree_(tree)

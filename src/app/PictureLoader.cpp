@@ -1,4 +1,4 @@
-#include "PictureLoader.h"
+#include "app/PictureLoader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ScreenCursor.h"
+#include "app/ScreenCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CommandHost.h"
-#include "DocumentOpener.h"
-#include "ScreenCursor.h"
-#include "ThemeCommands.h"
-#include "ThemeWorkspace.h"
-#include "ThrottledEventPump.h"
+#include "app/DocumentOpener.h"
+#include "app/ScreenCursor.h"
+#include "app/ThrottledEventPump.h"
+#include "core/CommandHost.h"
+#include "core/ThemeCommands.h"
+#include "core/ThemeWorkspace.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "THETreeView.h"
+#include "app/THETreeView.h"
 
-#include "OutlineModel.h"
+#include "app/OutlineModel.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

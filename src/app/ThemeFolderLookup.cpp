@@ -1,4 +1,4 @@
-#include "ThemeFolderLookup.h"
+#include "app/ThemeFolderLookup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ThrottledEventPump.h"
+#include "app/ThrottledEventPump.h"
 
 #include <QCoreApplication>
 

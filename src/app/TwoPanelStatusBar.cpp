@@ -1,4 +1,4 @@
-#include "TwoPanelStatusBar.h"
+#include "app/TwoPanelStatusBar.h"
 
 #include <QLabel>
 

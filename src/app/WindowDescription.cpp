@@ -1,8 +1,8 @@
-#include "WindowDescription.h"
+#include "app/WindowDescription.h"
 
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
-#include "ValueListText.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListText.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "BatchMode.h"
-#include "CommandLine.h"
-#include "GeometryDump.h"
-#include "TForm1.h"
+#include "app/BatchMode.h"
+#include "app/CommandLine.h"
+#include "app/GeometryDump.h"
+#include "app/TForm1.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AlphabeticalOrder.h"
+#include "core/AlphabeticalOrder.h"
 
-#include "Windows1252.h"
+#include "core/Windows1252.h"
 
 #include <QLocale>
 

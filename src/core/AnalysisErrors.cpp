@@ -1,4 +1,4 @@
-#include "AnalysisErrors.h"
+#include "core/AnalysisErrors.h"
 
 namespace vl {
 

@@ -1,4 +1,4 @@
-#include "AnalysisExport.h"
+#include "core/AnalysisExport.h"
 
 namespace vl {
 

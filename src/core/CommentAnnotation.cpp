@@ -1,10 +1,10 @@
-#include "CommentAnnotation.h"
+#include "core/CommentAnnotation.h"
 
-#include "AnalysisErrors.h"
-#include "IdentifierIndex.h"
-#include "LineMarks.h"
-#include "NextLineIndex.h"
-#include "TextFunctions.h"
+#include "core/AnalysisErrors.h"
+#include "core/IdentifierIndex.h"
+#include "core/LineMarks.h"
+#include "core/NextLineIndex.h"
+#include "core/TextFunctions.h"
 
 namespace vl {
 

@@ -1,4 +1,4 @@
-#include "IdentifierIndex.h"
+#include "core/IdentifierIndex.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineMarks.h"
-#include "TextList.h"
+#include "core/LineMarks.h"
+#include "core/TextList.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandHost.h"
-#include "ThemeWorkspace.h"
+#include "core/CommandHost.h"
+#include "core/ThemeWorkspace.h"
 
 #include <string>
 

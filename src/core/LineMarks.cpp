@@ -1,6 +1,6 @@
-#include "LineMarks.h"
+#include "core/LineMarks.h"
 
-#include "TextFunctions.h"
+#include "core/TextFunctions.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "NextLineIndex.h"
+#include "core/NextLineIndex.h"
 
 namespace vl {
 

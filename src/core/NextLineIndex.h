@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineMarks.h"
+#include "core/LineMarks.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ObjectTreeBuilder.h"
+#include "core/ObjectTreeBuilder.h"
 
-#include "TextFunctions.h"
+#include "core/TextFunctions.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "OutlineTree.h"
+#include "core/OutlineTree.h"
 
-#include "AlphabeticalOrder.h"
-#include "AnalysisErrors.h"
+#include "core/AlphabeticalOrder.h"
+#include "core/AnalysisErrors.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "ParentScan.h"
+#include "core/ParentScan.h"
 
-#include "TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandHost.h"
+#include "core/CommandHost.h"
 
 namespace vl {
 

@@ -1,4 +1,4 @@
-#include "TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace vl {
 

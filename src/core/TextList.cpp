@@ -1,6 +1,6 @@
-#include "TextList.h"
+#include "core/TextList.h"
 
-#include "AnalysisErrors.h"
+#include "core/AnalysisErrors.h"
 
 namespace vl {
 

@@ -1,11 +1,11 @@
-#include "ThemeCommands.h"
+#include "core/ThemeCommands.h"
 
-#include "AnalysisExport.h"
-#include "CommentAnnotation.h"
-#include "ImageFileLists.h"
-#include "ObjectTreeBuilder.h"
-#include "ParentScan.h"
-#include "ThemeFileReader.h"
+#include "core/AnalysisExport.h"
+#include "core/CommentAnnotation.h"
+#include "core/ImageFileLists.h"
+#include "core/ObjectTreeBuilder.h"
+#include "core/ParentScan.h"
+#include "core/ThemeFileReader.h"
 
 namespace vl {
 

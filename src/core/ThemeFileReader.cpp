@@ -1,7 +1,7 @@
-#include "ThemeFileReader.h"
+#include "core/ThemeFileReader.h"
 
-#include "TextFunctions.h"
-#include "ThemeTextFile.h"
+#include "core/TextFunctions.h"
+#include "core/ThemeTextFile.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
-#include "ThemeTextFile.h"
+#include "core/ThemeTextFile.h"
 
-#include "AnalysisErrors.h"
+#include "core/AnalysisErrors.h"
 
 #include <QFileInfo>
 

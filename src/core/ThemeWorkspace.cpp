@@ -1,4 +1,4 @@
-#include "ThemeWorkspace.h"
+#include "core/ThemeWorkspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutlineTree.h"
-#include "TextList.h"
+#include "core/OutlineTree.h"
+#include "core/TextList.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "LayoutArithmetic.h"
+#include "layout/LayoutArithmetic.h"
 
-#include "LayoutErrors.h"
+#include "layout/LayoutErrors.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "LayoutConstraint.h"
+#include "layout/LayoutConstraint.h"
 
-#include "LayoutArithmetic.h"
-#include "LayoutErrors.h"
+#include "layout/LayoutArithmetic.h"
+#include "layout/LayoutErrors.h"
 
 #include <cstdlib>
 

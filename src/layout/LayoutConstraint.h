@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayoutRecords.h"
+#include "layout/LayoutRecords.h"
 
 // One linear equation: Target := Constant + sum of Coefs[i] * Vars[i], rounded, then limited
 // by MinSize and MaxSize measured against Opposite. Fixed room for three terms, so evaluating

@@ -1,4 +1,4 @@
-#include "LayoutErrors.h"
+#include "layout/LayoutErrors.h"
 
 ELayoutIncomplete::ELayoutIncomplete() : ELayoutErr("Too complicated layout metrics !") {}
 

@@ -1,9 +1,9 @@
 // The layout pass of TLayoutPanel: building, ordering and evaluating the equations, and
 // applying the results to the children.
-#include "LayoutArithmetic.h"
-#include "LayoutErrors.h"
-#include "RuleCombination.h"
-#include "TLayoutPanel.h"
+#include "layout/LayoutArithmetic.h"
+#include "layout/LayoutErrors.h"
+#include "layout/RuleCombination.h"
+#include "layout/TLayoutPanel.h"
 
 #include <QFontInfo>
 

@@ -1,8 +1,8 @@
 // The stored ChildMetrics value of TLayoutPanel: reading, writing, binding what was read to
 // the child controls, and the comparison with an ancestor panel.
-#include "LayoutErrors.h"
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
+#include "layout/LayoutErrors.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "LayoutRecords.h"
+#include "layout/LayoutRecords.h"
 
-#include "RuleCombination.h"
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
+#include "layout/RuleCombination.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
 
 #include <QWidget>
 

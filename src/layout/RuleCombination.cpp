@@ -1,7 +1,7 @@
-#include "RuleCombination.h"
+#include "layout/RuleCombination.h"
 
-#include "LayoutErrors.h"
-#include "LayoutRecords.h"
+#include "layout/LayoutErrors.h"
+#include "layout/LayoutRecords.h"
 
 #include <string>
 

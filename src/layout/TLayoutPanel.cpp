@@ -1,4 +1,4 @@
-#include "TLayoutPanel.h"
+#include "layout/TLayoutPanel.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayoutConstraint.h"
-#include "LayoutRecords.h"
+#include "layout/LayoutConstraint.h"
+#include "layout/LayoutRecords.h"
 
 #include <QFrame>
 

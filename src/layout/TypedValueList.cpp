@@ -1,4 +1,4 @@
-#include "TypedValueList.h"
+#include "layout/TypedValueList.h"
 
 #include <string>
 #include <utility>

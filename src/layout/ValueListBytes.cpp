@@ -1,4 +1,4 @@
-#include "ValueListBytes.h"
+#include "layout/ValueListBytes.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TypedValueList.h"
+#include "layout/TypedValueList.h"
 
 // The byte form of a stored value list: tag 1 starts a list and tag 0 ends it; integers are
 // tag 2, 3 or 4 with a 1, 2 or 4 byte little-endian signed value (the smallest that holds

@@ -1,4 +1,4 @@
-#include "ValueListText.h"
+#include "layout/ValueListText.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TypedValueList.h"
+#include "layout/TypedValueList.h"
 
 // The text form of a stored value list: a parenthesised list of items separated by blanks,
 // integers in decimal, texts in single quotes (a quote inside a text is doubled).

@@ -1,5 +1,5 @@
-#include "BatchMode.h"
-#include "TestSupport.h"
+#include "app/BatchMode.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "ScreenCursor.h"
-#include "ThrottledEventPump.h"
+#include "app/ScreenCursor.h"
+#include "app/ThrottledEventPump.h"
 
 #include <QGuiApplication>
 #include <QTimer>

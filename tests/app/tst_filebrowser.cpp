@@ -1,8 +1,8 @@
-#include "AnalysisErrors.h"
-#include "DirectoryListBox.h"
-#include "DriveComboBox.h"
-#include "FileListBox.h"
-#include "FilterComboBox.h"
+#include "app/DirectoryListBox.h"
+#include "app/DriveComboBox.h"
+#include "app/FileListBox.h"
+#include "app/FilterComboBox.h"
+#include "core/AnalysisErrors.h"
 
 #include <QDir>
 #include <QFile>

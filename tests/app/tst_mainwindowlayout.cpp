@@ -1,14 +1,14 @@
-#include "GeometryDump.h"
-#include "LayoutErrors.h"
-#include "TForm1.h"
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
-#include "ValueListBytes.h"
-#include "ValueListText.h"
-#include "WindowDescription.h"
+#include "app/GeometryDump.h"
+#include "app/TForm1.h"
+#include "app/WindowDescription.h"
+#include "layout/LayoutErrors.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListBytes.h"
+#include "layout/ValueListText.h"
 
-#include "FilterComboBox.h"
-#include "THETreeView.h"
+#include "app/FilterComboBox.h"
+#include "app/THETreeView.h"
 
 #include <QPushButton>
 #include <QTest>

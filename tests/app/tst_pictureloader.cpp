@@ -1,6 +1,6 @@
-#include "ImageEntry.h"
-#include "PictureLoader.h"
-#include "TestPictures.h"
+#include "app/ImageEntry.h"
+#include "app/PictureLoader.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>

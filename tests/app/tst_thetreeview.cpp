@@ -1,5 +1,5 @@
-#include "OutlineModel.h"
-#include "THETreeView.h"
+#include "app/OutlineModel.h"
+#include "app/THETreeView.h"
 
 #include <QMimeData>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutlineTree.h"
+#include "core/OutlineTree.h"
 
 #include <QStringList>
 

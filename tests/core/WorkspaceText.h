@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextList.h"
+#include "core/TextList.h"
 
 #include <QStringList>
 

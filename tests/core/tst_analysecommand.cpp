@@ -1,9 +1,9 @@
-#include "AnalysisErrors.h"
 #include "OutlineText.h"
-#include "RecordingHost.h"
-#include "TestSupport.h"
-#include "ThemeCommands.h"
 #include "WorkspaceText.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "support/RecordingHost.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QLocale>

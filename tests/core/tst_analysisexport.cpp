@@ -1,8 +1,8 @@
-#include "AnalysisErrors.h"
 #include "OutlineText.h"
-#include "RecordingHost.h"
-#include "TestSupport.h"
-#include "ThemeCommands.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "support/RecordingHost.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

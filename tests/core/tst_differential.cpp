@@ -2,11 +2,11 @@
 // every list, both outlines, the error if any, the status texts, the cursor and
 // the buttons must agree.
 
-#include "AnalysisErrors.h"
-#include "LiteralAnalysis.h"
-#include "RecordingHost.h"
-#include "ThemeCommands.h"
-#include "ThemeGenerator.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "support/LiteralAnalysis.h"
+#include "support/RecordingHost.h"
+#include "support/ThemeGenerator.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "AnalysisErrors.h"
-#include "ImageFileLists.h"
 #include "OutlineText.h"
-#include "RecordingHost.h"
-#include "ThemeCommands.h"
 #include "WorkspaceText.h"
+#include "core/AnalysisErrors.h"
+#include "core/ImageFileLists.h"
+#include "core/ThemeCommands.h"
+#include "support/RecordingHost.h"
 
 #include <QTest>
 

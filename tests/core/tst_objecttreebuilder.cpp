@@ -1,8 +1,8 @@
-#include "AnalysisErrors.h"
 #include "OutlineText.h"
-#include "RecordingHost.h"
-#include "ThemeCommands.h"
 #include "WorkspaceText.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "support/RecordingHost.h"
 
 #include <QTest>
 

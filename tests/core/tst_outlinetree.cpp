@@ -1,7 +1,7 @@
-#include "AnalysisErrors.h"
 #include "OutlineText.h"
-#include "OutlineTree.h"
-#include "TestSupport.h"
+#include "core/AnalysisErrors.h"
+#include "core/OutlineTree.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QLocale>

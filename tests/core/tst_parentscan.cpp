@@ -1,7 +1,7 @@
-#include "AnalysisErrors.h"
-#include "RecordingHost.h"
-#include "ThemeCommands.h"
 #include "WorkspaceText.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "support/RecordingHost.h"
 
 #include <QTest>
 

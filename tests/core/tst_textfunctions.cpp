@@ -1,7 +1,7 @@
-#include "AnalysisErrors.h"
-#include "TextFunctions.h"
-#include "TextList.h"
-#include "Windows1252.h"
+#include "core/AnalysisErrors.h"
+#include "core/TextFunctions.h"
+#include "core/TextList.h"
+#include "core/Windows1252.h"
 
 #include <QTest>
 

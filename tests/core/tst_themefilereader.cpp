@@ -1,10 +1,10 @@
-#include "AnalysisErrors.h"
 #include "OutlineText.h"
-#include "RecordingHost.h"
-#include "TestSupport.h"
-#include "ThemeCommands.h"
-#include "ThemeTextFile.h"
 #include "WorkspaceText.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "core/ThemeTextFile.h"
+#include "support/RecordingHost.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,12 +1,12 @@
 // Inputs that once crashed a fuzz harness, replayed the way the harness ran them, and the
 // faults behind them pinned down on their own.
-#include "LayoutConstraint.h"
-#include "LayoutErrors.h"
-#include "TLayoutPanel.h"
-#include "TestSupport.h"
-#include "TypedValueList.h"
-#include "ValueListBytes.h"
-#include "ValueListText.h"
+#include "layout/LayoutConstraint.h"
+#include "layout/LayoutErrors.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListBytes.h"
+#include "layout/ValueListText.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

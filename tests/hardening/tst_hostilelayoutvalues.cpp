@@ -1,10 +1,10 @@
 // Stored layout values that are wrong on purpose: each ends with an error that says what is
 // wrong, keeps what was read before it, and leaves the panel able to take a good value.
-#include "LayoutErrors.h"
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
-#include "ValueListBytes.h"
-#include "ValueListText.h"
+#include "layout/LayoutErrors.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListBytes.h"
+#include "layout/ValueListText.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

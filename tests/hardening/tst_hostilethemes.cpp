@@ -1,12 +1,12 @@
 // Theme files that are hostile by accident or on purpose, through the commands the window
 // runs: each ends with the specified result or with an error that names the cause, in a
 // few seconds, and leaves nothing half done that the next command would trip over.
-#include "AnalysisErrors.h"
-#include "LiteralAnalysis.h"
-#include "RecordingHost.h"
-#include "TestSupport.h"
-#include "ThemeCommands.h"
-#include "ThemeWorkspace.h"
+#include "core/AnalysisErrors.h"
+#include "core/ThemeCommands.h"
+#include "core/ThemeWorkspace.h"
+#include "support/LiteralAnalysis.h"
+#include "support/RecordingHost.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The window after hostile files, folders and pictures: the error box names the cause,
 // nothing that was there is lost, and the next command works.
-#include "DirectoryListBox.h"
-#include "FileListBox.h"
-#include "OutlineModel.h"
-#include "TForm1.h"
-#include "THETreeView.h"
-#include "TestPictures.h"
-#include "TestSupport.h"
-#include "TwoPanelStatusBar.h"
+#include "app/DirectoryListBox.h"
+#include "app/FileListBox.h"
+#include "app/OutlineModel.h"
+#include "app/TForm1.h"
+#include "app/THETreeView.h"
+#include "app/TwoPanelStatusBar.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
 // Helpers shared by the layout panel tests: stored values in text form, children by name.
-#include "TLayoutPanel.h"
-#include "TypedValueList.h"
-#include "ValueListText.h"
+#include "layout/TLayoutPanel.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListText.h"
 
 #include <QRect>
 #include <QWidget>

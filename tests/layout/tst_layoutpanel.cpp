@@ -1,5 +1,5 @@
-#include "LayoutErrors.h"
 #include "LayoutTestSupport.h"
+#include "layout/LayoutErrors.h"
 
 #include <QSignalSpy>
 #include <QTest>

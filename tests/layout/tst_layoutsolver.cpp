@@ -1,6 +1,6 @@
-#include "LayoutArithmetic.h"
-#include "LayoutErrors.h"
 #include "LayoutTestSupport.h"
+#include "layout/LayoutArithmetic.h"
+#include "layout/LayoutErrors.h"
 
 #include <QTest>
 

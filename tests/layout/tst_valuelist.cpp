@@ -1,6 +1,6 @@
-#include "TypedValueList.h"
-#include "ValueListBytes.h"
-#include "ValueListText.h"
+#include "layout/TypedValueList.h"
+#include "layout/ValueListBytes.h"
+#include "layout/ValueListText.h"
 
 #include <QTest>
 

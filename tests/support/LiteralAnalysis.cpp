@@ -1,6 +1,6 @@
-#include "LiteralAnalysis.h"
+#include "support/LiteralAnalysis.h"
 
-#include "TextFunctions.h"
+#include "core/TextFunctions.h"
 
 using vl::CommandButton;
 using vl::CursorShape;

@@ -1,4 +1,4 @@
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 
 void RecordingHost::ShowStatus(int panel, const std::string &text)
 {

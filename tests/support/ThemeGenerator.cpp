@@ -1,4 +1,4 @@
-#include "ThemeGenerator.h"
+#include "support/ThemeGenerator.h"
 
 #include <algorithm>
 #include <fstream>
