@@ -197,7 +197,7 @@ const WeightedAction kActions[] = {
     {Action::SortType, 2, "set a sort type"},
     {Action::Resize, 3, "resize"},
     {Action::OpenFolder, 2, "open a folder"},
-    {Action::CloseDuringCommand, 1, "close during a command"},
+    {Action::CloseDuringCommand, 2, "close during a command"},
     {Action::Close, 1, "close"},
 };
 
@@ -258,6 +258,15 @@ private:
             pick -= entry.weight;
         }
         return kActions[0];
+    }
+
+    static QString NameOf(Action action)
+    {
+        for (const WeightedAction &entry : kActions) {
+            if (entry.action == action)
+                return entry.name;
+        }
+        return {};
     }
 
     void OpenWindow()
@@ -588,6 +597,8 @@ private:
         QCoreApplication::processEvents();
         Expect(form_->LayoutPanel1->geometry() == form_->rect(),
                "LayoutPanel1 does not fill the window");
+        Expect(form_->StatusBar1->geometry().bottom() == form_->height() - 2,
+               "the status bar is not at the bottom");
         Expect(form_->StatusBar1->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
     }
 
@@ -607,18 +618,22 @@ private:
                "the file list does not follow the folder");
     }
 
-    // Closes the window while Export waits for its message: closing waits for the command.
+    // Closes the window while a command shows a box: the window closes once the command
+    // has ended.
     void CloseDuringCommand()
     {
-        if (!form_->Exporttofile->isEnabled())
-            return Close();
+        static const Action commands[] = {Action::Export, Action::Analyse, Action::AddProperties,
+                                          Action::ClickPropsRow, Action::PropsKey};
+        const Action command = commands[Random(std::size(commands))];
+        Note(NameOf(command) + ":");
         closeWhileBoxIsUp_ = true;
-        ClickExport();
+        Do(command);
         closeWhileBoxIsUp_ = false;
-        Expect(!form_->isVisible() || closeRequested_, "the window was not asked to close");
+        if (!closeRequested_)
+            return;
+        closeRequested_ = false;
         QCoreApplication::processEvents();
         Expect(!form_->isVisible(), "the window did not close after the command");
-        closeRequested_ = false;
         Reopen();
     }
 
