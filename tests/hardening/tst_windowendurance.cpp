@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,7 +92,7 @@ QList<ThemeFile> ThemeFiles()
                Image("bmp\\face.ico") + Image("parts\\tip.bmp") + Image("broken.bmp")) +
         Object("Odd", "0",
                Image("missing.bmp") + Image("bmpnotes.txt") + Image("x.bmp.desktop") +
-                   Comment("IMAGEFILE hand.bmp"));
+                   Image("pipe.bmp") + Comment("IMAGEFILE hand.bmp"));
     const QByteArray duplicates = Object("Twin", "0") + Object("Twin", "0") + Object("b", "Twin") +
                                   Object("A", "Twin", Image("clock.bmp")) +
                                   Object("Loop1", "Loop2") + Object("Loop2", "Loop1") +
@@ -162,6 +164,8 @@ enum class Action
     Export,
     TreeKey,
     PropsKey,
+    ExpandTree,
+    ExpandProps,
     ClickTreeRow,
     ClickPropsRow,
     RightPressProps,
@@ -189,6 +193,8 @@ const WeightedAction kActions[] = {
     {Action::Export, 3, "Export"},
     {Action::TreeKey, 8, "key in TreeView1"},
     {Action::PropsKey, 10, "key in ObjectProps"},
+    {Action::ExpandTree, 2, "expand all of TreeView1"},
+    {Action::ExpandProps, 4, "expand all of ObjectProps"},
     {Action::ClickTreeRow, 5, "click a row of TreeView1"},
     {Action::ClickPropsRow, 8, "click a row of ObjectProps"},
     {Action::RightPressProps, 3, "right press on ObjectProps"},
@@ -298,6 +304,10 @@ private:
             return PressKey(*form_->TreeView1);
         case Action::PropsKey:
             return PressKey(*form_->ObjectProps);
+        case Action::ExpandTree:
+            return ExpandAll(*form_->TreeView1);
+        case Action::ExpandProps:
+            return ExpandAll(*form_->ObjectProps);
         case Action::ClickTreeRow:
             return ClickRow(*form_->TreeView1);
         case Action::ClickPropsRow:
@@ -462,6 +472,18 @@ private:
         view.setFocus();
         PreviewMayFail(view);
         QTest::keyClick(&view, keys[Random(std::size(keys))]);
+    }
+
+    // "*" on the root.
+    void ExpandAll(THETreeView &view)
+    {
+        const QModelIndex root = view.model()->index(0, 0);
+        if (!root.isValid())
+            return;
+        view.setFocus();
+        view.setCurrentIndex(root);
+        PreviewMayFail(view);
+        QTest::keyClick(&view, Qt::Key_Asterisk);
     }
 
     // Visible rows of the view, from the top, as far as they are laid out.
@@ -823,6 +845,8 @@ void TestWindowEndurance::initTestCase()
     WriteFileBytes(dir + "/bmp/face.ico", EncodedPicture({16, 16}, "ICO"));
     WriteFileBytes(dir + "/broken.bmp", "BM broken");
     WriteFileBytes(dir + "/bmpnotes.txt", "text");
+    // Nobody ever writes to it.
+    QCOMPARE(mkfifo(QFile::encodeName(dir + "/pipe.bmp").constData(), 0600), 0);
 }
 
 void TestWindowEndurance::cleanupTestCase()
