@@ -230,6 +230,8 @@ public:
         if (recentActions_.size() > 10)
             recentActions_.removeFirst();
         Do(chosen.action);
+        // What the event loop does between two steps of a user: paint, lay out.
+        QCoreApplication::processEvents();
         CheckBoxes();
         CheckWindow();
         return failure_;
@@ -387,13 +389,17 @@ private:
             return;
         }
         expected_.exportFile = expected_.addProperties = expected_.sort = true;
-        expected_.propsRoot = expected_.treeRoot;
         Expect(form_->StatusBar1->PanelText(0) == "Search Completed!" &&
                    form_->StatusBar1->PanelText(1) == "All Objects Updated!",
                "no closing texts of Analyse");
         Expect(QGuiApplication::overrideCursor() == nullptr, "no default cursor after Analyse");
+        // The copy cuts texts to 255 characters; only the root's, edited by the user, is
+        // that long.
         const std::vector<std::string> outline = Outline(form_->Workspace().TreeView1);
-        Expect(Outline(form_->Workspace().ObjectProps) == outline, "ObjectProps is no copy");
+        std::vector<std::string> copy = outline;
+        copy.front().resize(std::min<size_t>(copy.front().size(), 255));
+        expected_.propsRoot = vl::DecodeWindows1252(copy.front());
+        Expect(Outline(form_->Workspace().ObjectProps) == copy, "ObjectProps is no copy");
         // The same file gives the same outline, whatever happened before; the objects hang
         // under every node of their parent's name, the root too when the user named it so.
         const auto known =
@@ -564,13 +570,16 @@ private:
         const QString text = RandomNodeText();
         // The editor opens with its whole text selected.
         QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, text);
+        for (const QChar character : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, {});
         const bool commit = Chance(80);
         QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
         // Return commits from the event loop, once the editor has had the key.
         QCoreApplication::processEvents();
         const QString after = row.data(Qt::EditRole).toString();
-        Expect(after == (commit ? text : before), "edited text is \"" + after + "\"");
+        // Node texts are Windows-1252: other characters become "?".
+        const QString stored = vl::DecodeWindows1252(vl::EncodeWindows1252(text));
+        Expect(after == (commit ? stored : before), "edited text is \"" + after + "\"");
         if (!row.parent().isValid()) {
             if (&view == form_->TreeView1)
                 expected_.treeRoot = after;
@@ -594,10 +603,14 @@ private:
         static const QStringList words = {
             "Theme",  "Clock", "Twin", "IMAGEFILE clock.bmp", "IMAGEFILE broken.bmp",
             "(note)", "OBJID", "x"};
+        static const QString others[] = {"\u20ac", "\u00e9", "\u0101", "\u4e2d"};
         QString text;
-        const int parts = Random(4);
-        for (int i = 0; i < parts; ++i)
+        const int parts = Chance(5) ? 40 + Random(20) : Random(4);
+        for (int i = 0; i < parts; ++i) {
             text += (i > 0 && Chance(50) ? " " : "") + words[Random(words.size())];
+            if (Chance(10))
+                text += others[Random(std::size(others))];
+        }
         return text;
     }
 
@@ -612,17 +625,7 @@ private:
                "sorting changed the nodes");
     }
 
-    void Resize()
-    {
-        const QSize size(150 + Random(1200), 120 + Random(900));
-        form_->resize(size);
-        QCoreApplication::processEvents();
-        Expect(form_->LayoutPanel1->geometry() == form_->rect(),
-               "LayoutPanel1 does not fill the window");
-        Expect(form_->StatusBar1->geometry().bottom() == form_->height() - 2,
-               "the status bar is not at the bottom");
-        Expect(form_->StatusBar1->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
-    }
+    void Resize() { form_->resize(150 + Random(1200), 120 + Random(900)); }
 
     void OpenFolder()
     {
@@ -687,6 +690,9 @@ private:
             QTest::keyClick(form_->TreeView1, Qt::Key_F2);
             Expect(form_->FileListBox1->currentRow() == row, "input reached a running command");
         }
+        // Resizing is no input: the layout follows while the command runs.
+        if (Chance(10))
+            Resize();
     }
 
     // --- Checks ---
@@ -730,6 +736,11 @@ private:
                    form.AddToTree->isHidden() && form.AddTexttoID->isHidden() &&
                    form.Button1->isHidden(),
                "a hidden button changed");
+        Expect(form.LayoutPanel1->geometry() == form.rect(),
+               "LayoutPanel1 does not fill the window");
+        Expect(form.StatusBar1->geometry().bottom() == form.height() - 2,
+               "the status bar is not at the bottom");
+        Expect(form.StatusBar1->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
         CheckRoot(*form.TreeView1, expected_.treeRoot, "TreeView1");
         if (expected_.propsRoot)
             CheckRoot(*form.ObjectProps, *expected_.propsRoot, "ObjectProps");
