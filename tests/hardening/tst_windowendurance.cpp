@@ -283,6 +283,10 @@ private:
         form_->SetDocumentOpener([this](const QString &file, const QString &folder) {
             launches_.append({file, folder});
         });
+        // The press that reaches a button ends an open edit first.
+        QObject::connect(&form_->Runner(), &CommandRunner::CommandStarted, form_.get(), [this] {
+            propsAtCommandStart_ = Outline(form_->Workspace().ObjectProps);
+        });
         form_->SetThemeDir(ThemeDir());
         form_->show();
         Expect(QTest::qWaitForWindowExposed(form_.get()), "the window is not shown");
@@ -421,8 +425,8 @@ private:
     void ClickAddProperties()
     {
         const bool enabled = form_->AddProperties->isEnabled();
-        const std::vector<std::string> before = Outline(form_->Workspace().ObjectProps);
         QTest::mouseClick(form_->AddProperties, Qt::LeftButton);
+        const std::vector<std::string> &before = propsAtCommandStart_;
         if (!enabled)
             return;
         allowedErrors_ = kImageListErrors;
@@ -513,9 +517,17 @@ private:
         if (view.selectionModel()->isSelected(row))
             return std::nullopt;
         view.scrollTo(row);
-        if (!view.viewport()->rect().contains(view.visualRect(row).center()))
+        if (!view.viewport()->rect().contains(PointOn(view, row)))
             return std::nullopt;
         return row;
+    }
+
+    // Near the start of the row's text: the column narrows under the pointer when a click
+    // ends the editing of a long text.
+    static QPoint PointOn(const QTreeView &view, const QModelIndex &row)
+    {
+        const QRect rect = view.visualRect(row);
+        return {rect.left() + std::min(rect.width() / 2, 4), rect.center().y()};
     }
 
     void ClickRow(THETreeView &view)
@@ -524,7 +536,7 @@ private:
         if (!row)
             return;
         PreviewMayFail(view);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(*row).center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, PointOn(view, *row));
         Expect(view.currentIndex() == *row, "a click does not select its row");
     }
 
@@ -543,8 +555,8 @@ private:
         const QModelIndex row = rows[Random(rows.size())];
         view.scrollTo(row);
         const QModelIndex selected = view.currentIndex();
-        QTest::mousePress(view.viewport(), Qt::RightButton, {}, view.visualRect(row).center());
-        QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, view.visualRect(row).center());
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, PointOn(view, row));
+        QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, PointOn(view, row));
         Expect(view.currentIndex() == selected, "a right press changed the selection");
     }
 
@@ -572,6 +584,10 @@ private:
         QTest::keyClick(editor, Qt::Key_Backspace);
         for (const QChar character : text)
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, {});
+        // The user may leave the editor open and go on elsewhere (below the root, whose
+        // text the checks follow).
+        if (row.parent().isValid() && Chance(10))
+            return;
         const bool commit = Chance(80);
         QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
         // Return commits from the event loop, once the editor has had the key.
@@ -794,6 +810,7 @@ private:
     QString allowedErrors_;
     QString failure_;
     QStringList recentActions_;
+    std::vector<std::string> propsAtCommandStart_;
     bool closeWhileBoxIsUp_ = false;
     bool closeRequested_ = false;
     // The outline that each file analysed to, by its path and the root's text.
