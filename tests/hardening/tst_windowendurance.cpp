@@ -148,6 +148,7 @@ struct Expected
     QString treeRoot = "Theme";
     std::optional<QString> propsRoot; // none while ObjectProps is empty
     QString readFile;                 // the file that ThemeList holds
+    vl::CursorShape cursor = vl::CursorShape::Default;
 };
 
 struct Launch
@@ -370,9 +371,7 @@ private:
                "no closing text of the read");
         Expect(form_->Workspace().TreeView1.NodeCount() == 1, "TreeView1 not cut back to its root");
         Expect(form_->Workspace().ObjectList.Count() == 0, "ObjectList not emptied");
-        Expect(QGuiApplication::overrideCursor() != nullptr &&
-                   QGuiApplication::overrideCursor()->shape() == Qt::ArrowCursor,
-               "no arrow cursor after the read");
+        expected_.cursor = vl::CursorShape::Arrow;
     }
 
     void ClickAnalyse()
@@ -388,15 +387,16 @@ private:
         Expect(closer_.texts == (end.error.isEmpty() ? QStringList() : QStringList{end.error}),
                "Analyse ended with: " + closer_.texts.join(" | "));
         if (!end.error.isEmpty()) {
-            // The copy and the buttons of its end are not made.
+            // The copy, the buttons of its end and the default cursor are not made.
             expected_.sort = expected_.sort || end.afterTreeBuilder;
+            expected_.cursor = vl::CursorShape::Busy;
             return;
         }
+        expected_.cursor = vl::CursorShape::Default;
         expected_.exportFile = expected_.addProperties = expected_.sort = true;
         Expect(form_->StatusBar1->PanelText(0) == "Search Completed!" &&
                    form_->StatusBar1->PanelText(1) == "All Objects Updated!",
                "no closing texts of Analyse");
-        Expect(QGuiApplication::overrideCursor() == nullptr, "no default cursor after Analyse");
         // The copy cuts texts to 255 characters; only the root's, edited by the user, is
         // that long.
         const std::vector<std::string> outline = Outline(form_->Workspace().TreeView1);
@@ -468,6 +468,7 @@ private:
                "the export is not opened");
         Expect(form_->StatusBar1->PanelText(0) == "Analysis Exported To File!",
                "no closing text of Export");
+        expected_.cursor = vl::CursorShape::Default;
         Expect(ReadFileBytes(path) ==
                    QByteArray::fromStdString(form_->Workspace().TreeView1.OutlineBytes()),
                "the export is not the outline");
@@ -748,6 +749,7 @@ private:
         Expect(form.AddProperties->isEnabled() == expected_.addProperties,
                "Add Properties in the wrong state");
         Expect(form.Button1->isEnabled() == expected_.sort, "Sort in the wrong state");
+        Expect(CursorShown() == expected_.cursor, "another cursor is shown");
         Expect(form.AddToTree->isEnabled() && form.AddTexttoID->isEnabled() &&
                    form.AddToTree->isHidden() && form.AddTexttoID->isHidden() &&
                    form.Button1->isHidden(),
@@ -771,6 +773,15 @@ private:
         Expect(form.VLImage->size() == form.VLImage->pixmap().size() ||
                    form.VLImage->pixmap().isNull(),
                "the picture is not shown at its size");
+    }
+
+    // The override cursor over the whole application.
+    static vl::CursorShape CursorShown()
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (cursor == nullptr)
+            return vl::CursorShape::Default;
+        return cursor->shape() == Qt::WaitCursor ? vl::CursorShape::Busy : vl::CursorShape::Arrow;
     }
 
     void CheckRoot(const THETreeView &view, const QString &text, const QString &name)
