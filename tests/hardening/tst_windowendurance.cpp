@@ -581,7 +581,8 @@ private:
             return;
         const QString before = row.data(Qt::EditRole).toString();
         const QString text = RandomNodeText();
-        // The editor opens with its whole text selected.
+        // An editor left open on this row keeps what was typed, unselected.
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(editor, Qt::Key_Backspace);
         for (const QChar character : text)
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, {});
