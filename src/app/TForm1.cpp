@@ -61,6 +61,7 @@ TForm1::~TForm1()
 void TForm1::SetUpWindow()
 {
     setObjectName(QStringLiteral("Form1"));
+    // The caption is the window's fixed text; it does not follow the program's version.
     setWindowTitle(QStringLiteral("Vantelle Theme Analyser v 0.01"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);

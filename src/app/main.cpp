@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
 #include "app/TForm1.h"
+#include "app/Version.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,7 +77,7 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.01"));
+    QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
     const CommandLineRequest request = ParseArguments(argc, argv);
     switch (request.mode) {
     case CommandLineRequest::Mode::Help:
