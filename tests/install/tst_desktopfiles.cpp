@@ -56,8 +56,8 @@ void TestDesktopFiles::validatorsFindNothing_data()
                                 << QStringList{SourceData(kAppId + ".desktop")};
     // Offline, and pedantic: even the hints would be printed.
     QTest::newRow("metainfo") << "appstreamcli"
-                              << QStringList{"validate", "--no-net", "--pedantic",
-                                             "--no-color", BuiltData(kAppId + ".metainfo.xml")};
+                              << QStringList{"validate", "--no-net", "--pedantic", "--no-color",
+                                             BuiltData(kAppId + ".metainfo.xml")};
     // Style level: every remark of mandoc, down to over-long source lines.
     QTest::newRow("man page") << "mandoc"
                               << QStringList{"-T", "lint", "-W", "style", BuiltData("vlanalyse.1")};
@@ -116,9 +116,9 @@ void TestDesktopFiles::themeFilesAreKnownByTheirContent_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("theme");
-    QTest::newRow("sample theme")
-        << ReadFileBytes(QStringLiteral(VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI"))
-        << true;
+    QTest::newRow("sample theme") << ReadFileBytes(QStringLiteral(
+                                         VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI"))
+                                  << true;
     QTest::newRow("first line an object") << QByteArray("OBJID Desktop\r\nPARENTID 0\r\n") << true;
     QTest::newRow("settings file") << QByteArray("[General]\nOBJIDS=3\nsize=4\n") << false;
 }
@@ -137,8 +137,8 @@ void TestDesktopFiles::themeFilesAreKnownByTheirContent()
         return true;
     }();
     QVERIFY(typeInstalled);
-    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(QStringLiteral("T.INI"),
-                                                                      content);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFileNameAndData(QStringLiteral("T.INI"), content);
     QCOMPARE(type.name() == QStringLiteral("application/x-vantelle-theme"), theme);
     QVERIFY(type.inherits(QStringLiteral("text/plain")));
 }

@@ -15,6 +15,6 @@ struct ProgramResult
 };
 
 // Runs program with arguments and waits up to a minute for it to end.
-ProgramResult RunProgram(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &environment =
-                             QProcessEnvironment::systemEnvironment());
+ProgramResult
+RunProgram(const QString &program, const QStringList &arguments,
+           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
