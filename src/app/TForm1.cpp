@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,6 +51,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
     runner_ = new CommandRunner(*this);
     BindEvents();
     SetExportLocation();
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1()
@@ -284,6 +286,52 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     closePending_ = false;
     QWidget::closeEvent(event);
+}
+
+// While a command runs the command runner holds every drag event back, so the drag is refused.
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    AcceptDrag(*event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    AcceptDrag(*event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const DroppedItem item = AcceptDrag(*event);
+    // Opened once the drop has returned, so that the dragging program is not kept waiting.
+    if (item.kind != DroppedItem::Kind::None)
+        QTimer::singleShot(0, this, [this, item] { OpenDropped(item); });
+}
+
+// Taken as a copy only: a move would have the dragging program delete its file.
+DroppedItem TForm1::AcceptDrag(QDropEvent &event) const
+{
+    const DroppedItem item = DroppedItem::Of(*event.mimeData(), FileListBox1->Mask());
+    if (item.kind == DroppedItem::Kind::None || !(event.possibleActions() & Qt::CopyAction)) {
+        event.ignore();
+        return {};
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return item;
+}
+
+void TForm1::OpenDropped(const DroppedItem &item)
+{
+    switch (item.kind) {
+    case DroppedItem::Kind::ThemeFile:
+        OpenThemeFile(item.path);
+        break;
+    case DroppedItem::Kind::Folder:
+        MoveToFolder(item.path);
+        break;
+    case DroppedItem::Kind::None:
+        break;
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocumentOpener.h"
+#include "app/DroppedItem.h"
 #include "app/ScreenCursor.h"
 #include "app/ThrottledEventPump.h"
 #include "core/CommandHost.h"
@@ -41,8 +42,8 @@ public:
     void FormCreate();
     // In place of the lookup: the theme folder is given.
     void SetThemeDir(const QString &folder);
-    // A theme file given at start: its folder is opened and the file selected, as a user
-    // would click it.
+    // A theme file given at start or dropped on the window: its folder is opened and the file
+    // selected, as a user would click it.
     void OpenThemeFile(const QString &path);
     // The program ends: the theme folder is forgotten.
     void FormDestroy();
@@ -100,6 +101,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -119,6 +123,9 @@ private:
     QPushButton *ButtonOf(vl::CommandButton button) const;
     void CommandStarted();
     void CommandEnded();
+    // The item a drag carries when the window takes it; the event is accepted or refused.
+    DroppedItem AcceptDrag(QDropEvent &event) const;
+    void OpenDropped(const DroppedItem &item);
 
     vl::ThemeWorkspace workspace_;
     vl::ThemeCommands commands_;
