@@ -3,6 +3,7 @@
 #include "app/GeometryDump.h"
 #include "app/TForm1.h"
 #include "app/Version.h"
+#include "app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,10 +65,13 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
         form.FormCreate();
     else
         form.SetThemeDir(request.themeDir);
+    const WindowPlacement placement;
+    placement.Restore(form);
     form.show();
     if (!request.themeFile.isEmpty())
         QTimer::singleShot(0, &form, [&form, &request] { form.OpenThemeFile(request.themeFile); });
     const int exitCode = app.exec();
+    placement.Save(form);
     form.FormDestroy();
     return exitCode;
 }
