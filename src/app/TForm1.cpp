@@ -474,7 +474,11 @@ void TForm1::ShowMessage(const std::string &text)
 void TForm1::ShellLaunch(const std::string &file, const std::string &, const std::string &folder,
                          int)
 {
-    opener_(FromLocalBytes(file), FromLocalBytes(folder));
+    const QString document = FromLocalBytes(file);
+    // Without this the user would see nothing happen.
+    if (!opener_(document, FromLocalBytes(folder)))
+        StatusBar1->SetPanelText(
+            1, QStringLiteral("The desktop has no program to open %1").arg(document));
 }
 
 void TForm1::ExpandAll(const vl::OutlineTree &tree)

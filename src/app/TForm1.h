@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 class CommandRunner;
 class DirectoryListBox;
@@ -50,8 +51,19 @@ public:
 
     vl::ThemeWorkspace &Workspace() { return workspace_; }
     CommandRunner &Runner() const { return *runner_; }
-    // Replaces the desktop's document opener (tests).
-    void SetDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
+    // Replaces the desktop's document opener (tests). An opener that returns nothing is taken
+    // to have opened every document.
+    template <typename Opener> void SetDocumentOpener(Opener opener)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<Opener &, QString, QString>>) {
+            opener_ = [opener](const QString &file, const QString &folder) mutable {
+                opener(file, folder);
+                return true;
+            };
+        } else {
+            opener_ = std::move(opener);
+        }
+    }
 
     // Event handlers.
     void FileListBox1DblClick(const QString &path);
