@@ -82,6 +82,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
     QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
+    // Ties the window to its menu entry and icon on desktops that ask.
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));
     const CommandLineRequest request = ParseArguments(argc, argv);
     switch (request.mode) {
     case CommandLineRequest::Mode::Help:

@@ -36,7 +36,7 @@ private:
 namespace {
 
 const QString kSample = QStringLiteral(VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI");
-const QString kIconName = QStringLiteral("org.vantelle.vlanalyse");
+const QString kAppId = QLatin1String(kDesktopAppId);
 const QList<int> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 ProgramResult RunTool(const QString &name, const QStringList &arguments)
@@ -105,10 +105,10 @@ void TestDebianPackage::carriesEveryFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << "usr/bin/vlanalyse";
-    QTest::newRow("menu entry") << "usr/share/applications/" + kIconName + ".desktop";
-    QTest::newRow("metainfo") << "usr/share/metainfo/" + kIconName + ".metainfo.xml";
-    QTest::newRow("scalable icon") << "usr/share/icons/hicolor/scalable/apps/" + kIconName + ".svg";
-    QTest::newRow("theme file type") << "usr/share/mime/packages/" + kIconName + ".xml";
+    QTest::newRow("menu entry") << "usr/share/applications/" + kAppId + ".desktop";
+    QTest::newRow("metainfo") << "usr/share/metainfo/" + kAppId + ".metainfo.xml";
+    QTest::newRow("scalable icon") << "usr/share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
+    QTest::newRow("theme file type") << "usr/share/mime/packages/" + kAppId + ".xml";
     QTest::newRow("man page") << "usr/share/man/man1/vlanalyse.1.gz";
 }
 
@@ -128,7 +128,7 @@ void TestDebianPackage::iconSizesAreDrawnToSize()
 {
     for (const int size : kIconSizes) {
         const QString path = Extracted(
-            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/").arg(size) + kIconName + ".png");
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/").arg(size) + kAppId + ".png");
         const QImage icon(path);
         QVERIFY2(!icon.isNull(), qPrintable(path));
         QCOMPARE(icon.size(), QSize(size, size));

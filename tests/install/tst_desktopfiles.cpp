@@ -19,14 +19,14 @@ private slots:
     void validatorsFindNothing_data();
     void validatorsFindNothing();
     void manPageNamesEveryOption();
-    void versionIsTheProgramsEverywhere();
+    void versionAndIdAgreeEverywhere();
     void themeFilesAreKnownByTheirContent_data();
     void themeFilesAreKnownByTheirContent();
 };
 
 namespace {
 
-const QString kAppId = QStringLiteral("org.vantelle.vlanalyse");
+const QString kAppId = QLatin1String(kDesktopAppId);
 
 QString SourceData(const QString &name)
 {
@@ -101,10 +101,15 @@ void TestDesktopFiles::manPageNamesEveryOption()
         QVERIFY2(manPage.contains(QLatin1String(section)), section);
 }
 
-void TestDesktopFiles::versionIsTheProgramsEverywhere()
+void TestDesktopFiles::versionAndIdAgreeEverywhere()
 {
     const QString version = QString::fromLatin1(kProgramVersion);
     const QString metainfo = QString::fromUtf8(ReadFileBytes(BuiltData(kAppId + ".metainfo.xml")));
+    QVERIFY(metainfo.contains("<id>" + kAppId + "</id>"));
+    QVERIFY(metainfo.contains(">" + kAppId + ".desktop</launchable>"));
+    const QString menuEntry = QString::fromUtf8(ReadFileBytes(SourceData(kAppId + ".desktop")));
+    QVERIFY(menuEntry.contains("\nIcon=" + kAppId + "\n"));
+    QVERIFY(menuEntry.contains("\nExec=vlanalyse %f\n"));
     QVERIFY2(metainfo.contains(QStringLiteral("<release version=\"%1\" date=\"").arg(version)),
              qPrintable(metainfo));
     const QString manPage = QString::fromUtf8(ReadFileBytes(BuiltData("vlanalyse.1")));
