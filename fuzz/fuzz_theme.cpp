@@ -22,9 +22,10 @@
 
 namespace {
 
-// Far more than the objects a few kilobytes can name, so only names that multiply reach it,
-// and its error path is searched as well; small enough that such an input stays quick and
-// the plain analysis, which walks the whole outline for each match, can follow it.
+// About the most objects an input of libFuzzer's longest (4 KB) can name, so it is mostly
+// names that multiply which reach it, and the limit's own path is searched as well. Small
+// enough that such an input stays quick and the plain analysis, which walks the whole
+// outline for each match, can follow every input.
 constexpr int kNodeLimit = 500;
 
 void LimitOutlines(vl::ThemeWorkspace &workspace)
