@@ -66,12 +66,12 @@ fixture_seeds() {
 }
 
 # "stat::KEY: VALUE" from libFuzzer's final figures.
-final_figure() {
+libfuzzer_stat() {
   sed -nE "s/^stat::$1: *([0-9]+)/\1/p" "$2"
 }
 
-# "#123 DONE cov: 4 ft: 5 corp: ... exec/s: 6 rss: 7Mb" -> the value after the given key.
-final_stat() {
+# The value after KEY in the last status line: "#123 DONE cov: 4 ft: 5 corp: ... rss: 7Mb".
+last_pulse() {
   grep -E "^#[0-9]+[[:space:]]+DONE" "$2" | tail -n 1 | sed -nE "s/.*[[:space:]]$1:? ([0-9]+).*/\1/p"
 }
 
@@ -111,11 +111,11 @@ for h in "${harnesses[@]}"; do
     tail -n 5 "$log"
     echo "!! $h stopped with status $rc before its time was up: see fuzz/$log"
   else
-    inputs=$(final_figure number_of_executed_units "$log")
+    inputs=$(libfuzzer_stat number_of_executed_units "$log")
     cpu=$(awk -v n="$inputs" '{ t = $1 + $2; printf "%.0f per CPU second, %.1f CPU seconds", n / (t > 0 ? t : 1), t }' "out/$name.cpu")
-    echo "$h: $inputs inputs, $(final_figure average_exec_per_sec "$log") a second ($cpu)," \
-      "cov $(final_stat cov "$log"), ft $(final_stat ft "$log")," \
-      "peak $(final_figure peak_rss_mb "$log") MB, no finding"
+    echo "$h: $inputs inputs, $(libfuzzer_stat average_exec_per_sec "$log") a second ($cpu)," \
+      "cov $(last_pulse cov "$log"), ft $(last_pulse ft "$log")," \
+      "peak $(libfuzzer_stat peak_rss_mb "$log") MB, no finding"
   fi
 done
 if ((found)); then
