@@ -3,9 +3,9 @@
 #include "app/FileListBox.h"
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
+#include "support/DragAndDrop.h"
 #include "support/TestSupport.h"
 
-#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -30,37 +30,6 @@ private:
 
     QTemporaryDir home_;
 };
-
-namespace {
-
-std::unique_ptr<QMimeData> Carrying(const QList<QUrl> &urls)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
-    return data;
-}
-
-// Sends a drag's entry and, when it is taken, its drop over a control of the window (the
-// window itself by default); returns whether the window took it.
-bool DragAndDrop(TForm1 &form, const QMimeData &data,
-                 Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, QWidget *over = nullptr)
-{
-    QWidget *target = over != nullptr ? over : &form;
-    const QPoint centre = target->rect().center();
-    QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    if (enter.dropAction() != Qt::CopyAction)
-        qWarning("drag taken as %d, not as a copy", int(enter.dropAction()));
-    QDropEvent drop(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    // What was dropped opens once the drop has returned.
-    QCoreApplication::processEvents();
-    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-}
-
-} // namespace
 
 void TestWindowDrops::initTestCase()
 {

@@ -13,6 +13,7 @@
 #include "app/TwoPanelStatusBar.h"
 #include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
+#include "support/DragAndDrop.h"
 #include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -175,6 +176,7 @@ enum class Action
     SortType,
     Resize,
     OpenFolder,
+    Drop,
     CloseDuringCommand,
     Close,
 };
@@ -204,6 +206,7 @@ const WeightedAction kActions[] = {
     {Action::SortType, 2, "set a sort type"},
     {Action::Resize, 3, "resize"},
     {Action::OpenFolder, 2, "open a folder"},
+    {Action::Drop, 3, "drop"},
     {Action::CloseDuringCommand, 2, "close during a command"},
     {Action::Close, 1, "close"},
 };
@@ -331,6 +334,8 @@ private:
             return Resize();
         case Action::OpenFolder:
             return OpenFolder();
+        case Action::Drop:
+            return Drop();
         case Action::CloseDuringCommand:
             return CloseDuringCommand();
         case Action::Close:
@@ -661,6 +666,34 @@ private:
                "the file list does not follow the folder");
     }
 
+    // Drops a theme file, a folder or another file on the window or one of its controls, as
+    // a file manager would.
+    void Drop()
+    {
+        static const char *const items[] = {"Clock.INI",       "Pictures.INI", "Unclosed.INI",
+                                            "Other/Other.INI", "Other",        ".",
+                                            "clock.bmp",       "pipe.bmp"};
+        const QString path = QDir::cleanPath(ThemeDir() + "/" + items[Random(std::size(items))]);
+        QWidget *const over[] = {form_.get(), form_->TreeView1, form_->ObjectProps,
+                                 form_->FileListBox1};
+        Note(QFileInfo(path).fileName());
+        const bool themeFile = path.endsWith(".INI");
+        const bool folder = QFileInfo(path).isDir();
+        const bool taken =
+            DragAndDrop(*form_, *Carrying({QUrl::fromLocalFile(path)}),
+                        Qt::CopyAction | Qt::MoveAction, over[Random(std::size(over))]);
+        Expect(taken == (themeFile || folder), taken ? "a drop was taken" : "a drop was refused");
+        if (themeFile || folder) {
+            Expect(form_->DirectoryListBox1->Directory() ==
+                       (folder ? path : QFileInfo(path).absolutePath()),
+                   "the drop does not open its folder");
+        }
+        if (themeFile) {
+            Expect(form_->FileListBox1->FileName() == path, "the dropped file is not chosen");
+            FileRead();
+        }
+    }
+
     // Closes the window while a command shows a box: the window closes once the command
     // has ended.
     void CloseDuringCommand()
@@ -706,6 +739,8 @@ private:
             const int row = form_->FileListBox1->currentRow();
             QTest::keyClick(form_->FileListBox1, Qt::Key_Down);
             QTest::keyClick(form_->TreeView1, Qt::Key_F2);
+            Expect(!DragAndDrop(*form_, *Carrying({QUrl::fromLocalFile(ThemeDir() + "/Other")})),
+                   "a drop was taken while a command runs");
             Expect(form_->FileListBox1->currentRow() == row, "input reached a running command");
         }
         // Resizing is no input: the layout follows while the command runs.
