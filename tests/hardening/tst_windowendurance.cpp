@@ -1,9 +1,11 @@
 // Long random use of the main window. Seeded runs of what a user does (choosing theme files,
-// awkward ones among them; Analyse, Add Properties and Export; moving through and editing
-// both outlines; sorting; resizing; opening folders; closing the window, also in the middle
-// of a command) check the window's rules after every step: the buttons' states, the roots
-// of both outlines, the status texts, the export, no box left open. A failure names the
-// seed and the step; VL_ENDURANCE_SEED=S VL_ENDURANCE_STEPS=N replays that run alone.
+// awkward ones among them; Analyse, Add Properties and Export; moving through, expanding and
+// editing both outlines; setting sort types; resizing; opening folders; dropping files and
+// folders; closing the window, also in the middle of a command) check the window's rules
+// after every step: the buttons' states, the cursor, the roots of both outlines and what the
+// views show of them, the status texts, the export, what goes to the desktop, no box left
+// open. A failure names the seed and the step; VL_ENDURANCE_SEED=S VL_ENDURANCE_STEPS=N
+// replays that run alone.
 #include "app/CommandRunner.h"
 #include "app/DirectoryListBox.h"
 #include "app/FileListBox.h"
