@@ -1,0 +1,146 @@
+#include "core/OutputTarget.h"
+
+#include "core/AnalysisErrors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace vl {
+
+namespace {
+
+// What a new file gets: read and write for all, less the user's file mode mask.
+unsigned NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The file a link leads to; path itself when it is no link.
+std::string ResolvedPath(const std::string &path)
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+} // namespace
+
+OutputTarget::OutputTarget(std::string path) : path_(std::move(path))
+{
+    struct stat info = {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        const int error = errno;
+        struct stat link = {};
+        // A link to nothing: creating its target behind it would surprise; say so instead.
+        if (error != ENOENT || ::lstat(path_.c_str(), &link) == 0)
+            FailWithError("create", error);
+        OpenReplacement(path_, NewFileMode());
+    } else if (S_ISDIR(info.st_mode)) {
+        FailWithError("create", EISDIR);
+    } else if (S_ISREG(info.st_mode)) {
+        // As with any editor's save: a file the user may not write is not replaced either.
+        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
+            FailWithError("create", errno);
+        const std::string target = ResolvedPath(path_);
+        if (target.empty())
+            FailWithError("create", errno);
+        OpenReplacement(target, info.st_mode & 07777);
+    } else {
+        OpenInPlace();
+    }
+}
+
+OutputTarget::~OutputTarget()
+{
+    Discard();
+}
+
+void OutputTarget::OpenReplacement(const std::string &target, unsigned mode)
+{
+    targetPath_ = target;
+    std::string pattern = target + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        FailWithError("create", errno);
+    temporaryPath_ = pattern;
+    // The replacement keeps the permissions of the file it replaces.
+    if (::fchmod(fd_, mode) != 0)
+        FailWithError("create", errno);
+}
+
+void OutputTarget::OpenInPlace()
+{
+    // Neither created nor cut: the node that is there is the one written.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        FailWithError("create", errno);
+    struct stat info = {};
+    if (::fstat(fd_, &info) != 0)
+        FailWithError("create", errno);
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        Fail("create", "it changed while it was opened");
+}
+
+void OutputTarget::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), INT_MAX));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            FailWithError("write", written < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+void OutputTarget::Commit()
+{
+    // On the disk before it takes the place of the previous file; a file system that cannot
+    // sync has nothing more to do.
+    if (ReplacesTarget() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP)
+        FailWithError("write", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        FailWithError("write", errno);
+    if (ReplacesTarget()) {
+        if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0)
+            FailWithError("write", errno);
+        temporaryPath_.clear();
+    }
+}
+
+void OutputTarget::Discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporaryPath_.empty())
+        ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+}
+
+void OutputTarget::Fail(const char *action, const std::string &reason)
+{
+    Discard();
+    throw EOutputError(std::string("Cannot ") + action + " file " + path_ + ": " + reason, reason);
+}
+
+void OutputTarget::FailWithError(const char *action, int error)
+{
+    Fail(action, std::strerror(error));
+}
+
+} // namespace vl
