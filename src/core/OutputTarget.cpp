@@ -3,12 +3,15 @@
 #include "core/AnalysisErrors.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +37,38 @@ std::string ResolvedPath(const std::string &path)
     std::free(resolved);
     return target;
 }
+
+// A pipe's reader that goes away ends the write with "Broken pipe" instead of ending the
+// program (and a window with whatever it holds): the signal is held back while writing and
+// taken away unseen if the write raised it.
+class BrokenPipeGuard
+{
+public:
+    BrokenPipeGuard()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    BrokenPipeGuard(const BrokenPipeGuard &) = delete;
+    BrokenPipeGuard &operator=(const BrokenPipeGuard &) = delete;
+    ~BrokenPipeGuard()
+    {
+        const timespec now = {};
+        if (!wasPending_) {
+            while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+};
 
 } // namespace
 
@@ -95,6 +130,7 @@ void OutputTarget::OpenInPlace()
 
 void OutputTarget::Write(std::string_view bytes)
 {
+    const BrokenPipeGuard guard;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), INT_MAX));
         if (written < 0 && errno == EINTR)

@@ -1,6 +1,7 @@
 #include "app/BatchMode.h"
 #include "support/ImmutableFolder.h"
 #include "support/TestSupport.h"
+#include "support/ThemeGenerator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,6 +200,8 @@ void TestBatchMode::outputTargets_data()
     QTest::newRow("existing file") << "existing" << true << "";
     QTest::newRow("link to a file") << "link" << true << "";
     QTest::newRow("named pipe with a reader") << "pipe" << true << "";
+    QTest::newRow("named pipe whose reader leaves")
+        << "pipe reader leaves" << false << "Cannot write file %1: Broken pipe";
     QTest::newRow("character device") << "device" << true << "";
     QTest::newRow("folder") << "folder" << false << "Cannot create file %1: Is a directory";
     QTest::newRow("theme by its own name")
@@ -223,7 +226,6 @@ void TestBatchMode::outputTargets()
     QTemporaryDir dir;
     const QString theme = dir.filePath("theme.INI");
     QVERIFY(QFile::copy(QString::fromStdString(WorkedExample()), theme));
-    const QByteArray themeBytes = ReadFileBytes(theme);
     QString output = dir.filePath("outline.txt");
     const QByteArray previous = "an older and much longer outline\r\n";
     std::optional<SmallFileSystem> small;
@@ -243,6 +245,14 @@ void TestBatchMode::outputTargets()
     } else if (target == "pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
         reader = ReadPipe(output);
+    } else if (target == "pipe reader leaves") {
+        // An outline larger than a pipe holds, so that the writer is still writing.
+        WriteFileBytes(theme, QByteArray::fromStdString(ThemeGenerator::GenerateChains(400)));
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+        reader = std::async(std::launch::async, [output] {
+            QFile pipe(output);
+            return pipe.open(QIODevice::ReadOnly) ? pipe.read(1) : QByteArray();
+        });
     } else if (target == "device") {
         output = MakeCharacterDevice(dir.path(), "null", 3);
         if (output.isEmpty())
@@ -278,6 +288,7 @@ void TestBatchMode::outputTargets()
                 QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
     }
+    const QByteArray themeBytes = ReadFileBytes(theme);
     const unsigned kindBefore = NodeKind(output);
     const QByteArray before = S_ISREG(kindBefore) ? ReadFileBytes(output) : QByteArray();
 
@@ -286,7 +297,7 @@ void TestBatchMode::outputTargets()
     options.outputPath = output.toStdString();
     std::ostringstream out, err;
     const int exitCode = RunBatch(options, out, err);
-    if (target == "pipe" && exitCode != 0) // the reader would wait for ever
+    if (target.startsWith("pipe") && exitCode != 0) // a reader would wait for ever
         ::close(::open(QFile::encodeName(output).constData(), O_WRONLY | O_NONBLOCK));
     immutable.reset();
     QFile::setPermissions(dir.path(),
@@ -299,6 +310,8 @@ void TestBatchMode::outputTargets()
     QCOMPARE(NodeKind(output), kindBefore == 0 && written ? unsigned(S_IFREG) : kindBefore);
     if (target == "pipe")
         QCOMPARE(reader.get(), kOutline);
+    if (target == "pipe reader leaves")
+        QCOMPARE(reader.get(), QByteArray("T"));
     if (written) {
         QCOMPARE(exitCode, 0);
         QCOMPARE(err.str(), std::string());
