@@ -11,23 +11,38 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace vl {
 
 namespace {
 
-// What a new file gets: read and write for all, less the user's file mode mask.
-unsigned NewFileMode()
+// Opens a new file named target and six letters, that no other file has; the mode is
+// lessened by the user's file mode mask as for any new file. -1 with errno on failure.
+int CreateFileBeside(const std::string &target, mode_t mode, std::string &created)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> letter(0, kLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[letter(random)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            created = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
-// The file a link leads to; path itself when it is no link.
+// The file path leads to, every link on the way resolved; empty when there is none.
 std::string ResolvedPath(const std::string &path)
 {
     char *resolved = ::realpath(path.c_str(), nullptr);
@@ -81,7 +96,7 @@ OutputTarget::OutputTarget(std::string path) : path_(std::move(path))
         // A link to nothing: creating its target behind it would surprise; say so instead.
         if (error != ENOENT || ::lstat(path_.c_str(), &link) == 0)
             FailWithError("create", error);
-        OpenReplacement(path_, NewFileMode());
+        OpenReplacement(path_, std::nullopt);
     } else if (S_ISDIR(info.st_mode)) {
         FailWithError("create", EISDIR);
     } else if (S_ISREG(info.st_mode)) {
@@ -102,16 +117,15 @@ OutputTarget::~OutputTarget()
     Discard();
 }
 
-void OutputTarget::OpenReplacement(const std::string &target, unsigned mode)
+void OutputTarget::OpenReplacement(const std::string &target, std::optional<unsigned> mode)
 {
     targetPath_ = target;
-    std::string pattern = target + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // A new file gets what any new file gets; a replacement keeps the permissions of the
+    // file it replaces, and nobody else can open it meanwhile.
+    fd_ = CreateFileBeside(target, mode ? 0600 : 0666, temporaryPath_);
     if (fd_ < 0)
         FailWithError("create", errno);
-    temporaryPath_ = pattern;
-    // The replacement keeps the permissions of the file it replaces.
-    if (::fchmod(fd_, mode) != 0)
+    if (mode && ::fchmod(fd_, *mode) != 0)
         FailWithError("create", errno);
 }
 

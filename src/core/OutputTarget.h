@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,8 @@ public:
     bool ReplacesTarget() const { return !temporaryPath_.empty(); }
 
 private:
-    void OpenReplacement(const std::string &target, unsigned mode);
+    // mode: the permissions to keep, none for a new file.
+    void OpenReplacement(const std::string &target, std::optional<unsigned> mode);
     void OpenInPlace();
     void Discard();
     [[noreturn]] void Fail(const char *action, const std::string &reason);

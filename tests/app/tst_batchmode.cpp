@@ -29,6 +29,10 @@ const QByteArray kOutline = "Theme\r\n Clock (shows the time)\r\n  Hand \r\n";
 const QByteArray kOutlineWithImages = "Theme\r\n Clock (shows the time)\r\n  IMAGEFILE "
                                       "clock.bmp\r\n  Hand \r\n   IMAGEFILE hand.bmp\r\n";
 
+const QFileDevice::Permissions kKeptPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                  QFileDevice::ReadGroup;
+
 // A file system of a few pages, mounted while this lives.
 class SmallFileSystem
 {
@@ -238,6 +242,7 @@ void TestBatchMode::outputTargets()
 
     if (target == "existing" || target == "link") {
         WriteFileBytes(output, previous);
+        QVERIFY(QFile::setPermissions(output, kKeptPermissions));
         if (target == "link") {
             QVERIFY(QFile::link(output, dir.filePath("link.txt")));
             output = dir.filePath("link.txt");
@@ -317,6 +322,9 @@ void TestBatchMode::outputTargets()
         QCOMPARE(err.str(), std::string());
         if (target != "pipe" && target != "device")
             QCOMPARE(ReadFileBytes(output), kOutline);
+        // A replaced file keeps its permissions.
+        if (target == "existing" || target == "link")
+            QCOMPARE(QFile::permissions(output), kKeptPermissions);
         return;
     }
     QCOMPARE(exitCode, 1);
