@@ -2,6 +2,8 @@
 
 #include "core/Windows1252.h"
 
+#include <QByteArrayView>
+
 namespace vl {
 
 namespace {
@@ -60,10 +62,17 @@ QString FromUtf8(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+bool IsUtf8(std::string_view bytes)
+{
+    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
 } // namespace
 
 QString ReadableFileName(std::string_view bytes)
 {
+    if (IsUtf8(bytes)) // most names: in one go
+        return FromUtf8(bytes);
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     SplitUtf8(
@@ -77,6 +86,8 @@ QString ReadableFileName(std::string_view bytes)
 
 QString LosslessFileNameText(std::string_view bytes)
 {
+    if (IsUtf8(bytes))
+        return FromUtf8(bytes);
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     SplitUtf8(
