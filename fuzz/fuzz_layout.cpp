@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace vl::layout;
+
 namespace {
 
 const char *const kChildNames[] = {"CheckList", "ThemeList", "LayoutPanel2", "StatusBar1"};

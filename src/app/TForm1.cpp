@@ -76,7 +76,7 @@ void TForm1::SetUpWindow()
 
 void TForm1::CreateLayoutPanel1()
 {
-    LayoutPanel1 = new TLayoutPanel(this);
+    LayoutPanel1 = new vl::layout::TLayoutPanel(this);
     LayoutPanel1->setObjectName(QStringLiteral("LayoutPanel1"));
     ReadStoredLayout(*LayoutPanel1, QStringLiteral("LayoutPanel1"));
     LayoutPanel1->setGeometry(0, 0, kClientWidth, kClientHeight);
@@ -91,7 +91,7 @@ void TForm1::CreateLayoutPanel1()
 
 void TForm1::CreateLayoutPanel2()
 {
-    LayoutPanel2 = new TLayoutPanel(LayoutPanel1);
+    LayoutPanel2 = new vl::layout::TLayoutPanel(LayoutPanel1);
     LayoutPanel2->setObjectName(QStringLiteral("LayoutPanel2"));
     ReadStoredLayout(*LayoutPanel2, QStringLiteral("LayoutPanel2"));
     LayoutPanel2->setGeometry(0, 0, 199, 461);
@@ -137,7 +137,7 @@ void TForm1::CreateLayoutPanel2()
 
 void TForm1::CreateLayoutPanel3()
 {
-    LayoutPanel3 = new TLayoutPanel(LayoutPanel1);
+    LayoutPanel3 = new vl::layout::TLayoutPanel(LayoutPanel1);
     LayoutPanel3->setObjectName(QStringLiteral("LayoutPanel3"));
     ReadStoredLayout(*LayoutPanel3, QStringLiteral("LayoutPanel3"));
     LayoutPanel3->setGeometry(199, 0, 465, 461);

@@ -21,8 +21,11 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class THETreeView;
-class TLayoutPanel;
 class TwoPanelStatusBar;
+
+namespace vl::layout {
+class TLayoutPanel;
+}
 
 // The main window: the file-browser controls, the command buttons, the picture preview
 // and the two outline trees, arranged by three layout panels. It binds every control to
@@ -76,9 +79,9 @@ public:
     void ExpandAll(const vl::OutlineTree &tree) override;
 
     // The controls, named as in the window description.
-    TLayoutPanel *LayoutPanel1 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel1 = nullptr;
     HiddenTextList *CheckList = nullptr;
-    TLayoutPanel *LayoutPanel2 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel2 = nullptr;
     DriveComboBox *DriveComboBox1 = nullptr;
     DirectoryListBox *DirectoryListBox1 = nullptr;
     FilterComboBox *FilterComboBox1 = nullptr;
@@ -92,7 +95,7 @@ public:
     QPushButton *AddProperties = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QLabel *VLImage = nullptr;
-    TLayoutPanel *LayoutPanel3 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel3 = nullptr;
     HiddenTextList *ThemeList = nullptr;
     THETreeView *TreeView1 = nullptr;
     THETreeView *ObjectProps = nullptr;

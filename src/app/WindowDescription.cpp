@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace vl::layout;
+
 // The resource lives in a static library: it must be registered by hand, outside any namespace.
 static void InitDescriptionResource()
 {
@@ -34,11 +36,37 @@ qsizetype FindValueKey(const QByteArray &description, const QByteArray &key)
     return -1;
 }
 
-void ShowLayoutFailure(TLayoutPanel *panel, const QString &message)
+// Shows a panel's failed layout passes in the standard error box: one box for each distinct
+// failure, not one for every resize step that meets the same failure again. The box comes up
+// once the event that started the pass has been handled.
+class LayoutFailureBox : public QObject
 {
-    QWidget *window = panel->window();
-    QMessageBox::critical(window, window->windowTitle(), message);
-}
+public:
+    explicit LayoutFailureBox(TLayoutPanel &panel) : QObject(&panel), panel_(panel)
+    {
+        connect(&panel, &TLayoutPanel::LayoutFailed, this, &LayoutFailureBox::Failed);
+        connect(&panel, &TLayoutPanel::LayoutRecovered, this, [this] { shown_.clear(); });
+    }
+
+private:
+    void Failed(const QString &message)
+    {
+        if (message == shown_)
+            return;
+        shown_ = message;
+        QMetaObject::invokeMethod(
+            this, [this, message] { Show(message); }, Qt::QueuedConnection);
+    }
+
+    void Show(const QString &message)
+    {
+        QWidget *window = panel_.window();
+        QMessageBox::critical(window, window->windowTitle(), message);
+    }
+
+    TLayoutPanel &panel_;
+    QString shown_;
+};
 
 } // namespace
 
@@ -73,8 +101,5 @@ void ReadStoredLayout(TLayoutPanel &panel, const QString &panelName)
     const QByteArray text = StoredChildMetricsText(WindowDescriptionText(), panelName);
     TValueReader reader(DecodeValueListText(text));
     panel.ReadChildMetrics(reader);
-    QObject::connect(
-        &panel, &TLayoutPanel::LayoutFailed, &panel,
-        [&panel](const QString &message) { ShowLayoutFailure(&panel, message); },
-        Qt::QueuedConnection);
+    new LayoutFailureBox(panel); // owned by the panel
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-class TLayoutPanel;
 class QByteArray;
 class QString;
+
+namespace vl::layout {
+class TLayoutPanel;
+}
 
 // Reads the stored ChildMetrics value of the named panel ("LayoutPanel1", "LayoutPanel2",
 // "LayoutPanel3") from the window description compiled into the program, through the
 // panel's own reading path. Called right after the panel is created, before its children.
 // As for any panel of the window, a failed layout pass started by the window system is then
-// shown in the standard error box (once the event that started it has been handled).
-void ReadStoredLayout(TLayoutPanel &panel, const QString &panelName);
+// shown in the standard error box (once the event that started it has been handled), one box
+// for each distinct failure rather than one for every resize step that meets it again.
+void ReadStoredLayout(vl::layout::TLayoutPanel &panel, const QString &panelName);
 
 // The text of the window description compiled into the program.
 QByteArray WindowDescriptionText();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace vl::layout {
+
 namespace {
 
 // Letters a to z count as A to Z; every other character must be identical.
@@ -36,8 +38,7 @@ void TLayoutPanel::ReadChildMetrics(TValueReader &reader)
     ResetAllMetrics();
     while (!metrics_.empty())
         metrics_.pop_back();
-    needRebuild_ = true;
-    solveFailed_ = false;
+    solver_.MarkForRebuild();
     try {
         reader.ReadListBegin();
         const qint32 first = reader.ReadInteger();
@@ -191,3 +192,5 @@ bool TLayoutPanel::SameRule(const TEdgeRule &a, const TEdgeRule &b)
         return !a.RelControl && !b.RelControl;
     return ControlName(a.RelControl) == ControlName(b.RelControl);
 }
+
+} // namespace vl::layout

@@ -3,7 +3,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+#include <vector>
+
 class QWidget;
+
+namespace vl::layout {
+
 class TLayoutPanel;
 class TValueReader;
 class TValueWriter;
@@ -71,7 +77,9 @@ struct TMetricsBlock
 extern const TMetricsBlock DefaultMetrics;
 
 // The format marker of the value read most recently by any panel, 0 for an older value
-// without one. -10 or less means that entries carry names.
+// without one. -10 or less means that entries carry names. One value for the whole program, not
+// one per panel: the panels of a window description are all read before any of them binds, and
+// they bind with the format of the last value read; a panel-own format would change that.
 extern qint32 MetricsFormat;
 
 // The metrics of one positioned child.
@@ -103,3 +111,12 @@ struct TChildMetrics
     // The name written for this entry: its control's name, or the name it was read with.
     QByteArray StoredName() const;
 };
+
+// A panel's entries, in stored order; the panel owns them.
+using TMetricsList = std::vector<std::unique_ptr<TChildMetrics>>;
+
+// Position of the first entry whose control is `control`, -1 if none. Controls are compared,
+// never used.
+int IndexOfControl(const TMetricsList &metrics, const QWidget *control);
+
+} // namespace vl::layout

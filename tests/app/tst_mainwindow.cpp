@@ -8,6 +8,7 @@
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
 #include "layout/TLayoutPanel.h"
+#include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -21,30 +22,9 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace vl::layout;
+
 namespace {
-
-// Closes every message box that comes up while it lives and remembers its text.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                icons << box->icon();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-
-private:
-    QTimer timer_;
-};
 
 struct Launch
 {
@@ -169,9 +149,10 @@ void TestMainWindow::controlsStartAsDesigned_data()
         QTest::newRow(name) << QString(name) << QString(kind) << QString(parent) << QString(caption)
                             << visible << enabled << bounds;
     };
-    row("LayoutPanel1", "TLayoutPanel", "Form1", "", true, true, {0, 0, 664, 482});
+    row("LayoutPanel1", "vl::layout::TLayoutPanel", "Form1", "", true, true, {0, 0, 664, 482});
     row("CheckList", "HiddenTextList", "LayoutPanel1", "", false, true, {384, 584, 161, 65});
-    row("LayoutPanel2", "TLayoutPanel", "LayoutPanel1", "", true, true, {0, 0, 199, 461});
+    row("LayoutPanel2", "vl::layout::TLayoutPanel", "LayoutPanel1", "", true, true,
+        {0, 0, 199, 461});
     row("DriveComboBox1", "DriveComboBox", "LayoutPanel2", "", true, true, {4, 4, 194, 19});
     row("DirectoryListBox1", "DirectoryListBox", "LayoutPanel2", "", true, true, {4, 26, 194, 92});
     row("FilterComboBox1", "FilterComboBox", "LayoutPanel2", "", true, true, {4, 262, 194, 21});
@@ -186,7 +167,8 @@ void TestMainWindow::controlsStartAsDesigned_data()
         {6, 316, 153, 25});
     row("ScrollBox1", "QScrollArea", "LayoutPanel2", "", true, true, {0, 341, 199, 119});
     row("VLImage", "QLabel", "qt_scrollarea_viewport", "", true, true, {0, 0, 361, 165});
-    row("LayoutPanel3", "TLayoutPanel", "LayoutPanel1", "", true, true, {199, 0, 465, 461});
+    row("LayoutPanel3", "vl::layout::TLayoutPanel", "LayoutPanel1", "", true, true,
+        {199, 0, 465, 461});
     row("ThemeList", "HiddenTextList", "LayoutPanel3", "", false, true, {0, 461, 465, 138});
     row("TreeView1", "THETreeView", "LayoutPanel3", "", true, true, {0, 0, 233, 461});
     row("ObjectProps", "THETreeView", "LayoutPanel3", "", true, true, {233, 0, 232, 461});

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtTest>
 
+using namespace vl::layout;
+
 namespace {
 
 const char *const kChildNames[] = {"CheckList", "ThemeList", "LayoutPanel2", "StatusBar1"};

@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
+#include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -30,29 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Closes every message box that comes up while it lives and remembers its text.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                critical << (box->icon() == QMessageBox::Critical);
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-    QList<bool> critical;
-
-private:
-    QTimer timer_;
-};
 
 QByteArray Object(const QByteArray &name, const QByteArray &parent)
 {
@@ -177,7 +155,7 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     QVERIFY(SelectFile(form, "Gone.INI"));
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + gone), qPrintable(closer.texts[0]));
-    QVERIFY(closer.critical[0]);
+    QCOMPARE(closer.icons[0], QMessageBox::Critical);
     QVERIFY(!form.Analyse->isEnabled());
 
     QVERIFY(SelectFile(form, "Kept.INI"));
