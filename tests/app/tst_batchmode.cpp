@@ -1,5 +1,6 @@
 #include "app/BatchMode.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ void TestBatchMode::errorWritesNothing_data()
     QTest::addColumn<bool>("properties");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("message");
-    const QByteArray usual = "OBJECT\r\nOBJID A\r\nPARENTID 0\r\n!OBJECT\r\n";
+    const QByteArray usual = ThemeObject("A", "0");
     QTest::newRow("missing theme file") << QByteArray() << false << "outline.txt"
                                         << "Cannot open file ";
     QTest::newRow("identifier line at the end") << usual + "OBJID B\r\n"

@@ -9,8 +9,11 @@
 #include "app/TwoPanelStatusBar.h"
 #include "layout/TLayoutPanel.h"
 #include "support/MessageBoxCloser.h"
+#include "support/OutlineText.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +33,6 @@ struct Launch
 {
     QString file, folder;
 };
-
-std::vector<std::string> Outline(const vl::OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
-}
 
 vl::CursorShape OverrideShape()
 {
@@ -203,7 +199,7 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.size(), QSize(664, 482));
     QCOMPARE(form.font().pixelSize(), 11);
     QCOMPARE(form.font().family(), QString("MS Sans Serif"));
-    QCOMPARE(Outline(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
     QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 0);
     QCOMPARE(form.TreeView1->model()->index(0, 0).data().toString(), QString("Theme"));
     QCOMPARE(form.TreeView1->indentation(), 19);
@@ -272,15 +268,13 @@ void TestMainWindow::wholeRoadFromSelectionToExport()
 {
     TForm1 form;
     UseOpener(form);
-    form.SetThemeDir(ThemeDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, ThemeDir()));
     form.FileListBox1->setCurrentRow(0);
 
     QTest::mouseClick(form.Analyse, Qt::LeftButton);
     const std::vector<std::string> analysed = {"Theme", " Clock (shows the time)", "  Hand "};
-    QCOMPARE(Outline(form.Workspace().TreeView1), analysed);
-    QCOMPARE(Outline(form.Workspace().ObjectProps), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().ObjectProps), analysed);
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
     QCOMPARE(form.StatusBar1->PanelText(1), QString("All Objects Updated!"));
     QVERIFY(!form.Analyse->isEnabled());
@@ -439,9 +433,7 @@ void TestMainWindow::keysPreviewTheEntryReached()
 void TestMainWindow::inputIsIgnoredWhileCommandRuns()
 {
     TForm1 form;
-    form.SetThemeDir(ThemeDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, ThemeDir()));
     form.Analyse->setEnabled(true);
     int painted = 0;
     const bool ran = form.Runner().Run([&] {
@@ -531,15 +523,12 @@ void TestMainWindow::largeAnalysisStaysResponsive()
         // Objects in groups of 100 under a top-level object each.
         const QByteArray id = "Obj" + QByteArray::number(i);
         const QByteArray parent = i % 100 == 0 ? "0" : "Obj" + QByteArray::number(i - i % 100);
-        theme += "OBJECT\r\nOBJID " + id + "\r\nPARENTID " + parent + "\r\nCOMMENTS\r\nnote " + id +
-                 "\r\n!COMMENTS\r\nIMAGEFILE " + id + ".bmp\r\n!OBJECT\r\n";
+        theme += ThemeObject(id, parent, "note " + id, id + ".bmp");
     }
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("Large.INI"), theme);
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, dir.path()));
 
     int ticks = 0;
     QTimer ticker;
