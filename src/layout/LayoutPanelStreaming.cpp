@@ -43,7 +43,7 @@ void TLayoutPanel::ReadChildMetrics(TValueReader &reader)
         reader.ReadListBegin();
         const qint32 first = reader.ReadInteger();
         qint32 count = first;
-        if (first <= -10) {
+        if (EntriesCarryNames(first)) {
             MetricsFormat = first;
             count = reader.ReadInteger();
         } else {
@@ -60,7 +60,7 @@ void TLayoutPanel::ReadChildMetrics(TValueReader &reader)
         throw;
     }
     needsResolve_ = true;
-    if (MetricsFormat > -10)
+    if (!EntriesCarryNames(MetricsFormat))
         ResolveControls();
     if (MetricsCount() <= ChildCount())
         DoLayout();
@@ -77,7 +77,7 @@ void TLayoutPanel::WriteChildMetrics(TValueWriter &writer)
         }
     }
     writer.WriteListBegin();
-    writer.WriteInteger(-10);
+    writer.WriteInteger(kNamedEntriesFormat);
     writer.WriteInteger(MetricsCount());
     for (const auto &entry : metrics_)
         entry->WriteTo(writer, *this);
@@ -115,7 +115,8 @@ void TLayoutPanel::ResolveControls()
     for (int i = 0; i < n; ++i) {
         TChildMetrics *entry = MetricsAt(i);
         if (!entry->Control)
-            entry->Control = MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(i);
+            entry->Control =
+                EntriesCarryNames(MetricsFormat) ? FindChildByName(entry->Name) : ChildAt(i);
     }
     // Every rule still holding a stored index is converted: those of the entries bound just
     // now, and those that a binding which failed half-way left behind.
@@ -139,7 +140,7 @@ QWidget *TLayoutPanel::ResolveStoredIndex(qint32 index) const
         throw ELayoutListIndex(index);
     if (entry->Control)
         return entry->Control;
-    return MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(index);
+    return EntriesCarryNames(MetricsFormat) ? FindChildByName(entry->Name) : ChildAt(index);
 }
 
 QWidget *TLayoutPanel::FindChildByName(const QByteArray &name) const

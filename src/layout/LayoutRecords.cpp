@@ -81,7 +81,7 @@ TEdgeVar &TChildMetrics::Var(int index)
 void TChildMetrics::ReadFrom(TValueReader &reader)
 {
     Control = nullptr;
-    Name = MetricsFormat <= -10 ? reader.ReadText() : QByteArray();
+    Name = EntriesCarryNames(MetricsFormat) ? reader.ReadText() : QByteArray();
     for (TEdgeRule &rule : Rules)
         rule.ReadFrom(reader);
     MinWidth = reader.ReadInteger();

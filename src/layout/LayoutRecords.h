@@ -76,11 +76,22 @@ struct TMetricsBlock
 // Every coordinate follows the child's design-time bounds.
 extern const TMetricsBlock DefaultMetrics;
 
+// The format marker that every stored ChildMetrics value is written with. On reading, a first
+// integer of this or less is a marker, and the entries that follow carry names; anything
+// above is the entry count of an older value without marker and names.
+constexpr qint32 kNamedEntriesFormat = -10;
+
 // The format marker of the value read most recently by any panel, 0 for an older value
-// without one. -10 or less means that entries carry names. One value for the whole program, not
-// one per panel: the panels of a window description are all read before any of them binds, and
-// they bind with the format of the last value read; a panel-own format would change that.
+// without one. One value for the whole program, not one per panel: the panels of a window
+// description are all read before any of them binds, and they bind with the format of the last
+// value read; a panel-own format would change that.
 extern qint32 MetricsFormat;
+
+// Whether entries read or bound under this format carry names.
+inline bool EntriesCarryNames(qint32 format)
+{
+    return format <= kNamedEntriesFormat;
+}
 
 // The metrics of one positioned child.
 struct TChildMetrics
