@@ -82,7 +82,7 @@ public:
     void ObjectPropsMouseDown(Qt::MouseButton button);
 
     // vl::CommandHost
-    void ShowStatus(int panel, const std::string &text) override;
+    void ShowStatus(vl::StatusPanel panel, const std::string &text) override;
     void SetCursor(vl::CursorShape shape) override;
     void ProcessEvents() override;
     void SetButtonEnabled(vl::CommandButton button, bool enabled) override;
@@ -127,8 +127,10 @@ private:
     void CreateLayoutPanel2();
     void CreateLayoutPanel3();
     void CreateStatusBar();
+    // Names the control and puts it at its design bounds (the window description's table).
+    void Place(QWidget *control, const QString &name);
     QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QRect &bounds, bool visible, bool enabled);
+                              bool visible, bool enabled);
     void BindEvents();
     void SetExportLocation();
     void RunCommand(const std::function<void()> &command);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -72,16 +73,19 @@ private:
 
 QByteArray WindowDescriptionText()
 {
-    InitDescriptionResource();
-    QFile file(QStringLiteral(":/layout/MainWindowDescription.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EValueListError("The window description is missing from the program");
-    return file.readAll();
+    // Read once: every control and every panel of every window looks its values up here.
+    static const QByteArray text = [] {
+        InitDescriptionResource();
+        QFile file(QStringLiteral(":/layout/MainWindowDescription.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EValueListError("The window description is missing from the program");
+        return file.readAll();
+    }();
+    return text;
 }
 
-QByteArray StoredChildMetricsText(const QByteArray &description, const QString &panelName)
+QByteArray StoredValueText(const QByteArray &description, const QByteArray &key)
 {
-    const QByteArray key = panelName.toLatin1() + ".ChildMetrics";
     const qsizetype at = FindValueKey(description, key);
     if (at < 0)
         throw EValueListError("The window description holds no value " + key.toStdString());
@@ -94,6 +98,24 @@ QByteArray StoredChildMetricsText(const QByteArray &description, const QString &
     qsizetype end = 0;
     DecodeValueListText(description, pos + 1, &end); // checks the whole value
     return description.mid(pos + 1, end - pos - 1).trimmed();
+}
+
+QByteArray StoredChildMetricsText(const QByteArray &description, const QString &panelName)
+{
+    return StoredValueText(description, panelName.toLatin1() + ".ChildMetrics");
+}
+
+QRect DesignBounds(const QString &controlName)
+{
+    const QByteArray key = controlName.toLatin1() + ".Bounds";
+    TValueReader reader(DecodeValueListText(StoredValueText(WindowDescriptionText(), key)));
+    reader.ReadListBegin();
+    const int left = reader.ReadInteger();
+    const int top = reader.ReadInteger();
+    const int width = reader.ReadInteger();
+    const int height = reader.ReadInteger();
+    reader.ReadListEnd();
+    return QRect(left, top, width, height);
 }
 
 void ReadStoredLayout(TLayoutPanel &panel, const QString &panelName)

@@ -236,8 +236,8 @@ void TestMainWindow::statusPanelsShareTheBar()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.resize(size);
-    form.ShowStatus(0, "Reading Theme File...");
-    form.ShowStatus(1, std::string(300, 'x'));
+    form.ShowStatus(vl::StatusPanel::Phase, "Reading Theme File...");
+    form.ShowStatus(vl::StatusPanel::Progress, std::string(300, 'x'));
     QTest::qWait(20);
     const QRect bar = form.StatusBar1->geometry();
     QCOMPARE(bar.bottom(), size.height() - 2);
