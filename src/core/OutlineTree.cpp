@@ -2,9 +2,7 @@
 
 #include "core/AlphabeticalOrder.h"
 #include "core/AnalysisErrors.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "core/OutputTarget.h"
 
 #include <algorithm>
 #include <numeric>
@@ -360,32 +358,38 @@ std::string OutlineTree::OutlineBytes() const
     return bytes;
 }
 
-void OutlineTree::SaveOutline(const std::string &path) const
+void OutlineTree::WriteOutline(OutputTarget &target) const
 {
-    // Written beside the target and renamed over it only when complete, so a failed
-    // export leaves the previous file as it was. The lines go out in chunks: a deep outline
-    // writes far more indent than it holds text, and need not be held whole in memory.
+    // In chunks: a deep outline writes far more indent than it holds text, and need not be
+    // held whole in memory.
     constexpr size_t kChunkSize = 1 << 20;
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const auto writeOut = [&file](const std::string &bytes) {
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-    };
-    bool written = file.open(QIODevice::WriteOnly);
     std::string chunk;
-    for (Node node = FirstNode(); node && written; node = NextNode(node)) {
+    for (Node node = FirstNode(); node; node = NextNode(node)) {
         chunk += OutlineLine(node);
         chunk += "\r\n";
         if (chunk.size() >= kChunkSize) {
-            written = writeOut(chunk);
+            target.Write(chunk);
             chunk.clear();
         }
     }
-    // commit() does not notice a failure of its own last flush: flushed first, a disk that
-    // fills up on the last bytes leaves the previous file in place instead of a cut one.
-    written = written && writeOut(chunk) && file.flush() && file.commit();
-    if (!written)
-        throw EFileError("Cannot create file " + path);
+    target.Write(chunk);
+}
+
+void OutlineTree::WriteOutlineFile(const std::string &path) const
+{
+    OutputTarget target(path);
+    WriteOutline(target);
+    target.Commit();
+}
+
+void OutlineTree::SaveOutline(const std::string &path) const
+{
+    try {
+        WriteOutlineFile(path);
+    } catch (const EOutputError &error) {
+        // Whatever failed, the export's own text; the reason goes along for whoever shows it.
+        throw EOutputError("Cannot create file " + path, error.Reason());
+    }
 }
 
 void OutlineTree::SetNodeLimit(int limit)

@@ -2,8 +2,11 @@
 
 #include "core/AnalysisErrors.h"
 
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace vl {
@@ -17,15 +20,25 @@ constexpr qint64 kChunkSize = 64 * 1024;
 
 } // namespace
 
-ThemeTextFile::ThemeTextFile(const std::string &path)
-    : path_(path), file_(QFile::decodeName(QByteArray::fromStdString(path)))
+ThemeTextFile::ThemeTextFile(const std::string &path) : path_(path)
 {
     // A named pipe or a device would block the open or never end; a theme is a plain file.
-    const QFileInfo info(file_);
-    if (info.exists() && !info.isFile() && !info.isDir())
+    // Looked at before opening, so that opening one has no effect either.
+    struct stat info = {};
+    if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw EFileError("Cannot open file " + path_ + ": not a regular file");
-    if (!file_.open(QIODevice::ReadOnly))
+    // By the bytes of its name: a name that is not UTF-8 opens all the same.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw EFileError("Cannot open file " + path_ + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EFileError("Cannot open file " + path_ + ": not a regular file");
+    }
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw EFileError("Cannot open file " + path_ + ": " + file_.errorString().toStdString());
+    }
 }
 
 bool ThemeTextFile::FillBuffer()

@@ -6,11 +6,14 @@
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <unistd.h>
 
 // Files and folders dropped on the window: a theme file opens as if picked in the file list,
 // a folder moves the folder list, anything else is refused, and nothing is taken while a
@@ -25,6 +28,7 @@ private slots:
     void dropsOpenWhatTheyCarry();
     void onlyCopiesAreTaken();
     void dropsAreRefusedWhileCommandRuns();
+    void themeNamedInWindows1252DropsByItsBytes();
 
 private:
     QString Path(const QString &relative) const { return home_.filePath(relative); }
@@ -145,6 +149,25 @@ void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
     // Afterwards the window takes it again, over any of its controls.
     QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
     QCOMPARE(form.FileListBox1->FileName(), Path("themes/Clock.INI"));
+}
+
+void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
+{
+    // "\xe9" alone is not UTF-8: only the address's bytes reach the file.
+    QVERIFY(QDir().mkpath(Path("windows")));
+    const std::string folder = QFile::encodeName(Path("windows")).toStdString();
+    const std::string file = folder + "/Th\xe9me.INI";
+    WriteFileBytes(file, ThemeObject("Caf\xe9", "0"));
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    const QUrl url =
+        QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"));
+    QVERIFY(DragAndDrop(form, *Carrying({url})));
+    QCOMPARE(form.FileListBox1->FilePath(), file);
+    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QVERIFY(form.Analyse->isEnabled());
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::unlink(file.c_str()), 0);
 }
 
 QTEST_MAIN(TestWindowDrops)
