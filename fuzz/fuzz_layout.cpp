@@ -6,6 +6,7 @@
 #include "layout/TypedValueList.h"
 #include "layout/ValueListBytes.h"
 #include "layout/ValueListText.h"
+#include "support/StoredLayoutChildren.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,22 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+using namespace vl::layout;
 
-const char *const kChildNames[] = {"CheckList", "ThemeList", "LayoutPanel2", "StatusBar1"};
+namespace {
 
 TValueList Decode(bool byteForm, const QByteArray &value)
 {
     return byteForm ? DecodeValueListBytes(value) : DecodeValueListText(value);
-}
-
-void AddChildren(TLayoutPanel &panel, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        auto *child = new QWidget(&panel);
-        child->setObjectName(QString::fromLatin1(kChildNames[i]));
-        child->setGeometry(10 * i, 5 * i, 40 + i, 30 + i);
-    }
 }
 
 // Reads the value into a panel whose children exist already, as a stored value read again.
@@ -68,7 +60,7 @@ void WriteAndReadBack(TLayoutPanel &panel, int children)
         std::abort();
     TLayoutPanel again;
     again.resize(300, 200);
-    AddChildren(again, children);
+    AddStoredLayoutChildren(again, children);
     ReadIntoPanel(again, written);
     LayOut(again);
 }
@@ -99,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TLayoutPanel panel;
     panel.resize(300, 200);
     ReadIntoPanel(panel, items);
-    AddChildren(panel, children);
+    AddStoredLayoutChildren(panel, children);
     QCoreApplication::sendPostedEvents();
     LayOut(panel);
     WriteAndReadBack(panel, children);

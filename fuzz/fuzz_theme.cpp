@@ -7,6 +7,7 @@
 #include "core/ThemeCommands.h"
 #include "core/ThemeWorkspace.h"
 #include "support/LiteralAnalysis.h"
+#include "support/OutlineText.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,19 +63,12 @@ std::string Outcome(const std::function<void()> &command)
     }
 }
 
-std::vector<std::string> Outline(const vl::OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
-}
-
 bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
 {
     return a.ObjectList.Lines() == b.ObjectList.Lines() &&
            a.CheckList.Lines() == b.CheckList.Lines() &&
-           Outline(a.TreeView1) == Outline(b.TreeView1) &&
-           Outline(a.ObjectProps) == Outline(b.ObjectProps);
+           OutlineLines(a.TreeView1) == OutlineLines(b.TreeView1) &&
+           OutlineLines(a.ObjectProps) == OutlineLines(b.ObjectProps);
 }
 
 // The plain reference analysis, run beside the program's on the theme it read.

@@ -29,6 +29,8 @@ CommandLineRequest Failure(const QString &message, const QCommandLineParser &par
 
 } // namespace
 
+// Longer than a screen but flat: the options declared one after another, then one check for
+// each rule of how they go together; split up, the rules would lose sight of the options.
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;

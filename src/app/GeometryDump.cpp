@@ -13,6 +13,8 @@
 #include <exception>
 #include <optional>
 
+using vl::layout::TLayoutPanel;
+
 namespace {
 
 // LayoutPanel1, then the children of the three panels in the order of the window's design.

@@ -79,14 +79,12 @@ void TForm1::SetUpWindow()
 
 void TForm1::CreateLayoutPanel1()
 {
-    LayoutPanel1 = new TLayoutPanel(this);
-    LayoutPanel1->setObjectName(QStringLiteral("LayoutPanel1"));
+    LayoutPanel1 = new vl::layout::TLayoutPanel(this);
+    Place(LayoutPanel1, QStringLiteral("LayoutPanel1"));
     ReadStoredLayout(*LayoutPanel1, QStringLiteral("LayoutPanel1"));
-    LayoutPanel1->setGeometry(0, 0, kClientWidth, kClientHeight);
 
     CheckList = new HiddenTextList(workspace_.CheckList, LayoutPanel1);
-    CheckList->setObjectName(QStringLiteral("CheckList"));
-    CheckList->setGeometry(384, 584, 161, 65);
+    Place(CheckList, QStringLiteral("CheckList"));
     CreateLayoutPanel2();
     CreateLayoutPanel3();
     CreateStatusBar();
@@ -94,82 +92,74 @@ void TForm1::CreateLayoutPanel1()
 
 void TForm1::CreateLayoutPanel2()
 {
-    LayoutPanel2 = new TLayoutPanel(LayoutPanel1);
-    LayoutPanel2->setObjectName(QStringLiteral("LayoutPanel2"));
+    LayoutPanel2 = new vl::layout::TLayoutPanel(LayoutPanel1);
+    Place(LayoutPanel2, QStringLiteral("LayoutPanel2"));
     ReadStoredLayout(*LayoutPanel2, QStringLiteral("LayoutPanel2"));
-    LayoutPanel2->setGeometry(0, 0, 199, 461);
 
     DriveComboBox1 = new DriveComboBox(LayoutPanel2);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->setGeometry(4, 4, 194, 19);
+    Place(DriveComboBox1, QStringLiteral("DriveComboBox1"));
     DirectoryListBox1 = new DirectoryListBox(LayoutPanel2);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setGeometry(4, 26, 194, 92);
+    Place(DirectoryListBox1, QStringLiteral("DirectoryListBox1"));
     FilterComboBox1 = new FilterComboBox(LayoutPanel2);
-    FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
-    FilterComboBox1->setGeometry(4, 262, 194, 21);
-    Analyse = CreateButton(LayoutPanel2, QStringLiteral("Analyse"), QStringLiteral("Analyse"),
-                           {6, 286, 73, 25}, true, false);
+    Place(FilterComboBox1, QStringLiteral("FilterComboBox1"));
+    Analyse = CreateButton(LayoutPanel2, QStringLiteral("Analyse"), QStringLiteral("Analyse"), true,
+                           false);
     AddToTree = CreateButton(LayoutPanel2, QStringLiteral("AddToTree"),
-                             QStringLiteral("Add To Tree"), {84, 286, 73, 25}, false, true);
-    Button1 = CreateButton(LayoutPanel2, QStringLiteral("Button1"), QStringLiteral("Sort"),
-                           {6, 316, 73, 25}, false, false);
+                             QStringLiteral("Add To Tree"), false, true);
+    Button1 =
+        CreateButton(LayoutPanel2, QStringLiteral("Button1"), QStringLiteral("Sort"), false, false);
     Exporttofile = CreateButton(LayoutPanel2, QStringLiteral("Exporttofile"),
-                                QStringLiteral("Export"), {84, 286, 73, 25}, true, false);
+                                QStringLiteral("Export"), true, false);
     FileListBox1 = new FileListBox(LayoutPanel2);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setGeometry(4, 121, 194, 138);
+    Place(FileListBox1, QStringLiteral("FileListBox1"));
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
     FileListBox1->SetMask(FilterComboBox1->Mask());
     ObjectList = new HiddenTextList(workspace_.ObjectList, LayoutPanel2);
-    ObjectList->setObjectName(QStringLiteral("ObjectList"));
-    ObjectList->setGeometry(174, 344, 185, 113);
+    Place(ObjectList, QStringLiteral("ObjectList"));
     AddTexttoID = CreateButton(LayoutPanel2, QStringLiteral("AddTexttoID"),
-                               QStringLiteral("Add Text"), {84, 286, 75, 25}, false, true);
+                               QStringLiteral("Add Text"), false, true);
     AddProperties = CreateButton(LayoutPanel2, QStringLiteral("AddProperties"),
-                                 QStringLiteral("Add Properties"), {6, 316, 153, 25}, true, false);
+                                 QStringLiteral("Add Properties"), true, false);
     ScrollBox1 = new QScrollArea(LayoutPanel2);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(0, 341, 199, 119);
+    Place(ScrollBox1, QStringLiteral("ScrollBox1"));
     VLImage = new QLabel;
-    VLImage->setObjectName(QStringLiteral("VLImage"));
+    Place(VLImage, QStringLiteral("VLImage"));
     VLImage->setAlignment(Qt::AlignCenter);
-    VLImage->setGeometry(0, 0, 361, 165);
     ScrollBox1->setWidget(VLImage);
 }
 
 void TForm1::CreateLayoutPanel3()
 {
-    LayoutPanel3 = new TLayoutPanel(LayoutPanel1);
-    LayoutPanel3->setObjectName(QStringLiteral("LayoutPanel3"));
+    LayoutPanel3 = new vl::layout::TLayoutPanel(LayoutPanel1);
+    Place(LayoutPanel3, QStringLiteral("LayoutPanel3"));
     ReadStoredLayout(*LayoutPanel3, QStringLiteral("LayoutPanel3"));
-    LayoutPanel3->setGeometry(199, 0, 465, 461);
 
     ThemeList = new HiddenTextList(workspace_.ThemeList, LayoutPanel3);
-    ThemeList->setObjectName(QStringLiteral("ThemeList"));
-    ThemeList->setGeometry(0, 461, 465, 138);
+    Place(ThemeList, QStringLiteral("ThemeList"));
     TreeView1 = new THETreeView(workspace_.TreeView1, LayoutPanel3);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setGeometry(0, 0, 233, 461);
+    Place(TreeView1, QStringLiteral("TreeView1"));
     ObjectProps = new THETreeView(workspace_.ObjectProps, LayoutPanel3);
-    ObjectProps->setObjectName(QStringLiteral("ObjectProps"));
-    ObjectProps->setGeometry(233, 0, 232, 461);
+    Place(ObjectProps, QStringLiteral("ObjectProps"));
 }
 
 void TForm1::CreateStatusBar()
 {
     StatusBar1 = new TwoPanelStatusBar(LayoutPanel1);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(1, 462, 662, 19);
+    Place(StatusBar1, QStringLiteral("StatusBar1"));
     LayoutPanel1->SetBottomAligned(StatusBar1);
 }
 
+void TForm1::Place(QWidget *control, const QString &name)
+{
+    control->setObjectName(name);
+    control->setGeometry(DesignBounds(name));
+}
+
 QPushButton *TForm1::CreateButton(QWidget *parent, const QString &name, const QString &caption,
-                                  const QRect &bounds, bool visible, bool enabled)
+                                  bool visible, bool enabled)
 {
     auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(bounds);
+    Place(button, name);
     button->setVisible(visible);
     button->setEnabled(enabled);
     return button;
@@ -388,7 +378,7 @@ void TForm1::ExporttofileClick()
             commands_.ExporttofileClick();
         } catch (const vl::EOutputError &error) {
             // The error box keeps Export's own text; the reason is shown beside it.
-            ShowStatus(1, error.Reason());
+            ShowStatus(vl::StatusPanel::Progress, error.Reason());
             throw;
         }
     });
@@ -441,11 +431,12 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
         ShellLaunch(LocalBytes(path), std::string(), workspace_.CurrentThemeDir, 1);
 }
 
-void TForm1::ShowStatus(int panel, const std::string &text)
+void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)
 {
     // One byte is one character: only the part the panel shows is decoded, not a 50 MB name.
-    StatusBar1->SetPanelText(panel, vl::DecodeWindows1252(std::string_view(text).substr(
-                                        0, TwoPanelStatusBar::kMaxShownLength)));
+    StatusBar1->SetPanelText(static_cast<int>(panel),
+                             vl::DecodeWindows1252(std::string_view(text).substr(
+                                 0, TwoPanelStatusBar::kMaxShownLength)));
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)

@@ -23,8 +23,11 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class THETreeView;
-class TLayoutPanel;
 class TwoPanelStatusBar;
+
+namespace vl::layout {
+class TLayoutPanel;
+}
 
 // The main window: the file-browser controls, the command buttons, the picture preview
 // and the two outline trees, arranged by three layout panels. It binds every control to
@@ -82,7 +85,7 @@ public:
     void ObjectPropsMouseDown(Qt::MouseButton button);
 
     // vl::CommandHost
-    void ShowStatus(int panel, const std::string &text) override;
+    void ShowStatus(vl::StatusPanel panel, const std::string &text) override;
     void SetCursor(vl::CursorShape shape) override;
     void ProcessEvents() override;
     void SetButtonEnabled(vl::CommandButton button, bool enabled) override;
@@ -92,9 +95,9 @@ public:
     void ExpandAll(const vl::OutlineTree &tree) override;
 
     // The controls, named as in the window description.
-    TLayoutPanel *LayoutPanel1 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel1 = nullptr;
     HiddenTextList *CheckList = nullptr;
-    TLayoutPanel *LayoutPanel2 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel2 = nullptr;
     DriveComboBox *DriveComboBox1 = nullptr;
     DirectoryListBox *DirectoryListBox1 = nullptr;
     FilterComboBox *FilterComboBox1 = nullptr;
@@ -108,7 +111,7 @@ public:
     QPushButton *AddProperties = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QLabel *VLImage = nullptr;
-    TLayoutPanel *LayoutPanel3 = nullptr;
+    vl::layout::TLayoutPanel *LayoutPanel3 = nullptr;
     HiddenTextList *ThemeList = nullptr;
     THETreeView *TreeView1 = nullptr;
     THETreeView *ObjectProps = nullptr;
@@ -127,8 +130,10 @@ private:
     void CreateLayoutPanel2();
     void CreateLayoutPanel3();
     void CreateStatusBar();
+    // Names the control and puts it at its design bounds (the window description's table).
+    void Place(QWidget *control, const QString &name);
     QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
-                              const QRect &bounds, bool visible, bool enabled);
+                              bool visible, bool enabled);
     void BindEvents();
     void RunCommand(const std::function<void()> &command);
     void MoveToFolder(const QString &folder);

@@ -21,6 +21,13 @@ enum class CommandButton
     AddProperties
 };
 
+// The two text panels of the status bar.
+enum class StatusPanel
+{
+    Phase = 0,    // status panel 0 (200 pixels): what the command is doing, how it ended
+    Progress = 1, // status panel 1 (the rest of the bar): per-item progress and hints
+};
+
 // What a command needs of the window it runs in: status panels, cursor, pending events,
 // button states, a plain message box and the desktop's document opener. The window
 // implements it; the batch mode and the tests have their own.
@@ -28,8 +35,8 @@ class CommandHost
 {
 public:
     virtual ~CommandHost() = default;
-    // panel 0 carries phase texts, panel 1 progress texts and hints; texts are 8-bit.
-    virtual void ShowStatus(int panel, const std::string &text) = 0;
+    // Texts are 8-bit.
+    virtual void ShowStatus(StatusPanel panel, const std::string &text) = 0;
     virtual void SetCursor(CursorShape shape) = 0;
     // Lets the window repaint and handle queued input in the middle of a long command.
     virtual void ProcessEvents() = 0;

@@ -67,19 +67,19 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
     const CommentScan comments(workspace.ThemeList, marks);
     const int objects = tree.NodeCount() - 1;
     for (int p = 1; p <= objects; ++p) {
-        host.ShowStatus(1, "Object : " + std::to_string(p) + " of " +
-                               std::to_string(tree.NodeCount() - 1));
+        host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +
+                                                   std::to_string(tree.NodeCount() - 1));
         host.ProcessEvents();
         OutlineNode *node = tree.NodeAt(p);
         const std::string name = Trimmed(tree.NodeText(node));
-        host.ShowStatus(0, "Searching For Comments...");
+        host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
         const int identifierLine = identifiers.FirstLineWith(name);
         if (identifierLine >= 0)
             AppendComments(tree, node, comments, identifierLine, workspace.ThemeList.Count());
     }
     host.SetCursor(CursorShape::Default);
-    host.ShowStatus(0, "Search Completed!");
-    host.ShowStatus(1, "All Objects Updated!");
+    host.ShowStatus(StatusPanel::Phase, "Search Completed!");
+    host.ShowStatus(StatusPanel::Progress, "All Objects Updated!");
 }
 
 } // namespace vl

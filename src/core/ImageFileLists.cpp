@@ -57,7 +57,7 @@ std::string ObjectNameOfNode(const std::string &nodeText, const std::string &pre
 
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
-    host.ShowStatus(0, "Adding Images...");
+    host.ShowStatus(StatusPanel::Phase, "Adding Images...");
     const LineMarks marks(workspace.ThemeList, {IdentifierIndex::kKey, "!OBJECT", "IMAGEFILE"});
     IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
     const ImageCollection images(workspace.ThemeList, marks);
@@ -66,7 +66,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {
         const std::string &text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
         name = ObjectNameOfNode(text, name);
-        host.ShowStatus(1, "Adding for " + name);
+        host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
         if (text == kRootText)
             continue;
         host.ProcessEvents();
@@ -75,7 +75,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
         if (objectLine >= 0)
             added += images.Collect(workspace.ObjectProps, objectLine, i + added);
     }
-    host.ShowStatus(0, std::to_string(added) + " Images found!");
+    host.ShowStatus(StatusPanel::Phase, std::to_string(added) + " Images found!");
 }
 
 } // namespace vl

@@ -163,7 +163,7 @@ void LevelBuilder::AddTopLevelObjects()
 {
     const int lines = ws_.ObjectList.Count();
     for (int k = 0; k < lines; ++k) {
-        host_.ShowStatus(1, "Object : " + std::to_string(k));
+        host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const std::string &line = ws_.ObjectList.At(k);
         if (NamesTopLevelObject(line))
             Append(tree_.NodeAt(0), TopLevelNodeText(line));
@@ -172,11 +172,11 @@ void LevelBuilder::AddTopLevelObjects()
 
 bool LevelBuilder::AddLevel(int level)
 {
-    host_.ShowStatus(0, "Adding Level " + std::to_string(level) + " objects...");
+    host_.ShowStatus(StatusPanel::Phase, "Adding Level " + std::to_string(level) + " objects...");
     ws_.CheckList.Clear();
-    host_.ShowStatus(1, "Getting List Of Parents...");
+    host_.ShowStatus(StatusPanel::Progress, "Getting List Of Parents...");
     GatherLevelNames(level);
-    host_.ShowStatus(1, "Adding Child Objects...");
+    host_.ShowStatus(StatusPanel::Progress, "Adding Child Objects...");
     AddChildObjects();
     host_.ProcessEvents();
     // Without a node on this level, no later pass can hang anything: a theme whose parent
@@ -360,14 +360,14 @@ void LevelBuilder::Register(OutlineNode *node)
 
 void BuildObjectTree(ThemeWorkspace &workspace, CommandHost &host)
 {
-    host.ShowStatus(0, "Adding Parent Objects To Tree...");
+    host.ShowStatus(StatusPanel::Phase, "Adding Parent Objects To Tree...");
     LevelBuilder builder(workspace, host);
     builder.AddTopLevelObjects();
     for (int level = 1; !builder.AddLevel(level); ++level) {
     }
     host.SetCursor(CursorShape::Default);
-    host.ShowStatus(1, "");
-    host.ShowStatus(0, "Finished Adding To Tree!");
+    host.ShowStatus(StatusPanel::Progress, "");
+    host.ShowStatus(StatusPanel::Phase, "Finished Adding To Tree!");
 }
 
 } // namespace vl

@@ -9,7 +9,7 @@ namespace vl {
 class QuietHost : public CommandHost
 {
 public:
-    void ShowStatus(int, const std::string &) override {}
+    void ShowStatus(StatusPanel, const std::string &) override {}
     void SetCursor(CursorShape) override {}
     void ProcessEvents() override {}
     void SetButtonEnabled(CommandButton, bool) override {}

@@ -21,7 +21,7 @@ void ThemeCommands::FileListBox1DblClick(const std::string &path)
 
 void ThemeCommands::AnalyseClick()
 {
-    host_.ShowStatus(0, "Analysing...");
+    host_.ShowStatus(StatusPanel::Phase, "Analysing...");
     host_.SetButtonEnabled(CommandButton::Analyse, false);
     host_.SetCursor(CursorShape::Busy);
     ParentScan();
@@ -46,11 +46,11 @@ void ThemeCommands::AddToTreeClick()
 
 void ThemeCommands::Button1Click()
 {
-    host_.ShowStatus(0, "Sorting...");
+    host_.ShowStatus(StatusPanel::Phase, "Sorting...");
     host_.SetCursor(CursorShape::Busy);
     ws_.TreeView1.SortAlphabetically();
     host_.SetCursor(CursorShape::Default);
-    host_.ShowStatus(0, "Sorted!");
+    host_.ShowStatus(StatusPanel::Phase, "Sorted!");
 }
 
 void ThemeCommands::AddTexttoIDClick()
@@ -62,7 +62,8 @@ void ThemeCommands::AddPropertiesClick()
 {
     PopulateProperties();
     host_.SetButtonEnabled(CommandButton::AddProperties, false);
-    host_.ShowStatus(1, "Left click on a bitmap to view it. Then right click to edit.");
+    host_.ShowStatus(StatusPanel::Progress,
+                     "Left click on a bitmap to view it. Then right click to edit.");
 }
 
 void ThemeCommands::PopulateProperties()

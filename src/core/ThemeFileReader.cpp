@@ -39,7 +39,7 @@ void KeepThemeLine(TextList &themeList, const std::string &line, bool &inComment
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path)
 {
     host.SetCursor(CursorShape::Busy);
-    host.ShowStatus(0, "Reading Theme File...");
+    host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
     workspace.ThemeList.Clear();
     CutBackToFirstNode(workspace.TreeView1);
     workspace.CheckList.Clear();
@@ -52,7 +52,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
         KeepThemeLine(workspace.ThemeList, line, inComment);
 
     host.SetButtonEnabled(CommandButton::Analyse, true);
-    host.ShowStatus(0, "Theme File Read!");
+    host.ShowStatus(StatusPanel::Phase, "Theme File Read!");
     host.SetCursor(CursorShape::Arrow);
 }
 

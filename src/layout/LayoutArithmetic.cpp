@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vl::layout {
+
 namespace {
 
 [[noreturn]] void OutOfRange()
@@ -49,3 +51,5 @@ qint32 FontUnitsToPixels(qint32 value, qint32 fontHeight)
         OutOfRange();
     return static_cast<qint32>(truncated);
 }
+
+} // namespace vl::layout

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace vl::layout {
+
 // The solver's number rules: coefficients, constants and sums are 32-bit floats formed at
 // double precision; coordinates are 32-bit integers. Every conversion that could leave the
 // integer range, and every division by zero, raises ELayoutArithmetic instead.
@@ -21,3 +23,5 @@ inline float ToFloat(double value)
 {
     return static_cast<float>(value);
 }
+
+} // namespace vl::layout

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace vl::layout {
+
 int TConstraint::VarCount() const
 {
     int count = 0;
@@ -107,3 +109,5 @@ void TConstraint::Substitute(TConstraint *c, const TEdgeVar *var, const TConstra
     for (int i = 0; i < c->VarCount(); ++i)
         c->Coefs[i] = ToFloat(double(c->Coefs[i]) / double(d));
 }
+
+} // namespace vl::layout

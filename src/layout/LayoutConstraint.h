@@ -2,6 +2,8 @@
 
 #include "layout/LayoutRecords.h"
 
+namespace vl::layout {
+
 // One linear equation: Target := Constant + sum of Coefs[i] * Vars[i], rounded, then limited
 // by MinSize and MaxSize measured against Opposite. Fixed room for three terms, so evaluating
 // allocates nothing. Occupied Vars slots are kept at the front.
@@ -29,3 +31,5 @@ struct TConstraint
     // would divide by zero.
     static void Substitute(TConstraint *c, const TEdgeVar *var, const TConstraint &n);
 };
+
+} // namespace vl::layout

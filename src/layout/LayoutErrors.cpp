@@ -1,5 +1,7 @@
 #include "layout/LayoutErrors.h"
 
+namespace vl::layout {
+
 ELayoutIncomplete::ELayoutIncomplete() : ELayoutErr("Too complicated layout metrics !") {}
 
 ELayoutBadRelCtl::ELayoutBadRelCtl() : ELayoutErr("Relative control has no layout metrics !") {}
@@ -10,3 +12,5 @@ ELayoutListIndex::ELayoutListIndex(int index)
 }
 
 ELayoutInvalidCast::ELayoutInvalidCast() : ELayoutErr("Invalid class typecast") {}
+
+} // namespace vl::layout

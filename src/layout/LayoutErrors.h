@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace vl::layout {
+
 // Common base of the layout errors; never raised itself. what() is the message text.
 class ELayoutErr : public std::runtime_error
 {
@@ -51,3 +53,5 @@ class ELayoutInvalidCast : public ELayoutErr
 public:
     ELayoutInvalidCast();
 };
+
+} // namespace vl::layout

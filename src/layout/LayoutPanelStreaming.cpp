@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace vl::layout {
+
 namespace {
 
 // Letters a to z count as A to Z; every other character must be identical.
@@ -36,13 +38,12 @@ void TLayoutPanel::ReadChildMetrics(TValueReader &reader)
     ResetAllMetrics();
     while (!metrics_.empty())
         metrics_.pop_back();
-    needRebuild_ = true;
-    solveFailed_ = false;
+    solver_.MarkForRebuild();
     try {
         reader.ReadListBegin();
         const qint32 first = reader.ReadInteger();
         qint32 count = first;
-        if (first <= -10) {
+        if (EntriesCarryNames(first)) {
             MetricsFormat = first;
             count = reader.ReadInteger();
         } else {
@@ -59,7 +60,7 @@ void TLayoutPanel::ReadChildMetrics(TValueReader &reader)
         throw;
     }
     needsResolve_ = true;
-    if (MetricsFormat > -10)
+    if (!EntriesCarryNames(MetricsFormat))
         ResolveControls();
     if (MetricsCount() <= ChildCount())
         DoLayout();
@@ -76,7 +77,7 @@ void TLayoutPanel::WriteChildMetrics(TValueWriter &writer)
         }
     }
     writer.WriteListBegin();
-    writer.WriteInteger(-10);
+    writer.WriteInteger(kNamedEntriesFormat);
     writer.WriteInteger(MetricsCount());
     for (const auto &entry : metrics_)
         entry->WriteTo(writer, *this);
@@ -114,7 +115,8 @@ void TLayoutPanel::ResolveControls()
     for (int i = 0; i < n; ++i) {
         TChildMetrics *entry = MetricsAt(i);
         if (!entry->Control)
-            entry->Control = MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(i);
+            entry->Control =
+                EntriesCarryNames(MetricsFormat) ? FindChildByName(entry->Name) : ChildAt(i);
     }
     // Every rule still holding a stored index is converted: those of the entries bound just
     // now, and those that a binding which failed half-way left behind.
@@ -138,7 +140,7 @@ QWidget *TLayoutPanel::ResolveStoredIndex(qint32 index) const
         throw ELayoutListIndex(index);
     if (entry->Control)
         return entry->Control;
-    return MetricsFormat <= -10 ? FindChildByName(entry->Name) : ChildAt(index);
+    return EntriesCarryNames(MetricsFormat) ? FindChildByName(entry->Name) : ChildAt(index);
 }
 
 QWidget *TLayoutPanel::FindChildByName(const QByteArray &name) const
@@ -191,3 +193,5 @@ bool TLayoutPanel::SameRule(const TEdgeRule &a, const TEdgeRule &b)
         return !a.RelControl && !b.RelControl;
     return ControlName(a.RelControl) == ControlName(b.RelControl);
 }
+
+} // namespace vl::layout

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+namespace vl::layout {
+
 namespace {
 
 TMetricsBlock MakeDefaultMetrics()
@@ -79,7 +81,7 @@ TEdgeVar &TChildMetrics::Var(int index)
 void TChildMetrics::ReadFrom(TValueReader &reader)
 {
     Control = nullptr;
-    Name = MetricsFormat <= -10 ? reader.ReadText() : QByteArray();
+    Name = EntriesCarryNames(MetricsFormat) ? reader.ReadText() : QByteArray();
     for (TEdgeRule &rule : Rules)
         rule.ReadFrom(reader);
     MinWidth = reader.ReadInteger();
@@ -100,7 +102,18 @@ void TChildMetrics::WriteTo(TValueWriter &writer, const TLayoutPanel &panel) con
     writer.WriteInteger(MaxHeight);
 }
 
+int IndexOfControl(const TMetricsList &metrics, const QWidget *control)
+{
+    for (std::size_t i = 0; i < metrics.size(); ++i) {
+        if (metrics[i]->Control == control)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QByteArray TChildMetrics::StoredName() const
 {
     return Control ? Control->objectName().toLatin1() : Name;
 }
+
+} // namespace vl::layout

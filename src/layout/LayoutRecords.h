@@ -3,7 +3,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+#include <vector>
+
 class QWidget;
+
+namespace vl::layout {
+
 class TLayoutPanel;
 class TValueReader;
 class TValueWriter;
@@ -70,9 +76,22 @@ struct TMetricsBlock
 // Every coordinate follows the child's design-time bounds.
 extern const TMetricsBlock DefaultMetrics;
 
+// The format marker that every stored ChildMetrics value is written with. On reading, a first
+// integer of this or less is a marker, and the entries that follow carry names; anything
+// above is the entry count of an older value without marker and names.
+constexpr qint32 kNamedEntriesFormat = -10;
+
 // The format marker of the value read most recently by any panel, 0 for an older value
-// without one. -10 or less means that entries carry names.
+// without one. One value for the whole program, not one per panel: the panels of a window
+// description are all read before any of them binds, and they bind with the format of the last
+// value read; a panel-own format would change that.
 extern qint32 MetricsFormat;
+
+// Whether entries read or bound under this format carry names.
+inline bool EntriesCarryNames(qint32 format)
+{
+    return format <= kNamedEntriesFormat;
+}
 
 // The metrics of one positioned child.
 struct TChildMetrics
@@ -103,3 +122,12 @@ struct TChildMetrics
     // The name written for this entry: its control's name, or the name it was read with.
     QByteArray StoredName() const;
 };
+
+// A panel's entries, in stored order; the panel owns them.
+using TMetricsList = std::vector<std::unique_ptr<TChildMetrics>>;
+
+// Position of the first entry whose control is `control`, -1 if none. Controls are compared,
+// never used.
+int IndexOfControl(const TMetricsList &metrics, const QWidget *control);
+
+} // namespace vl::layout

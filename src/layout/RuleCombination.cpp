@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vl::layout {
+
 namespace {
 
 const char *EdgeName(quint8 edge)
@@ -56,3 +58,5 @@ void CheckRuleCombination(const TChildMetrics &metrics)
                                 " rules fix " + EdgeName(endEdge));
     }
 }
+
+} // namespace vl::layout

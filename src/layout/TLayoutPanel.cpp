@@ -8,6 +8,8 @@
 
 #include <exception>
 
+namespace vl::layout {
+
 namespace {
 
 // Posted once for any number of children added before it is handled: the pass for an
@@ -20,8 +22,6 @@ TLayoutPanel::TLayoutPanel(QWidget *parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
-    for (TEdgeVar &var : panelVars_)
-        var.Ready = true;
 }
 
 TLayoutPanel::~TLayoutPanel()
@@ -30,21 +30,10 @@ TLayoutPanel::~TLayoutPanel()
         if (child->isWidgetType())
             child->removeEventFilter(this);
     }
-    FreeAll();
-}
-
-void TLayoutPanel::FreeAll()
-{
+    // Entries first, then the equations, each from the last to the first.
     while (!metrics_.empty())
         metrics_.pop_back();
-    while (!pending_.empty()) {
-        delete pending_.back();
-        pending_.pop_back();
-    }
-    while (!solved_.empty()) {
-        delete solved_.back();
-        solved_.pop_back();
-    }
+    solver_.FreeEquations();
 }
 
 void TLayoutPanel::SetBottomAligned(QWidget *child)
@@ -106,11 +95,7 @@ TChildMetrics *TLayoutPanel::MetricsAt(int index) const
 
 int TLayoutPanel::IndexOfMetrics(const QWidget *control) const
 {
-    for (int i = 0; i < MetricsCount(); ++i) {
-        if (metrics_[static_cast<std::size_t>(i)]->Control == control)
-            return i;
-    }
-    return -1;
+    return IndexOfControl(metrics_, control);
 }
 
 TChildMetrics *TLayoutPanel::FindMetrics(const QWidget *control) const
@@ -199,7 +184,7 @@ void TLayoutPanel::SetLayoutEnabled(bool enabled)
         return;
     if (enabled) {
         suspendCount_ = 0;
-        needRebuild_ = true;
+        solver_.MarkForRebuild();
         ReopenEquations();
         ResetAllMetrics();
     } else {
@@ -249,10 +234,22 @@ void TLayoutPanel::RequestFromPlatform(bool allChildren)
     try {
         AlignControls(allChildren ? nullptr : this); // any control but none: no stale drop
     } catch (const std::exception &error) {
-        emit LayoutFailed(QString::fromUtf8(error.what()));
+        ReportFailure(QString::fromUtf8(error.what()));
+        return;
     } catch (...) {
-        emit LayoutFailed(QStringLiteral("Unknown layout error"));
+        ReportFailure(QStringLiteral("Unknown layout error"));
+        return;
     }
+    if (failing_) {
+        failing_ = false;
+        emit LayoutRecovered();
+    }
+}
+
+void TLayoutPanel::ReportFailure(const QString &message)
+{
+    failing_ = true;
+    emit LayoutFailed(message);
 }
 
 void TLayoutPanel::EnableAlign()
@@ -317,3 +314,5 @@ bool TLayoutPanel::eventFilter(QObject *watched, QEvent *event)
         RequestFromPlatform(false);
     return QFrame::eventFilter(watched, event);
 }
+
+} // namespace vl::layout

@@ -1,30 +1,35 @@
 #pragma once
 
-#include "layout/LayoutConstraint.h"
 #include "layout/LayoutRecords.h"
+#include "layout/LayoutSolver.h"
 
 #include <QFrame>
+#include <QRect>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+namespace vl::layout {
+
 class TValueReader;
 class TValueWriter;
 
-// A panel that places its children from stored per-child rules (TChildMetrics) by building
-// and solving small linear equations. It knows nothing of what its children show.
+// A panel that places its children from stored per-child rules (TChildMetrics). The
+// equations are the solver's (TLayoutSolver, no widgets); the panel is the widget side: it
+// binds entries to children, gives the solver the children's bounds and the client rectangle,
+// moves the children to what it computes, and runs passes when the window system asks.
+// It knows nothing of what its children show.
 //
 // Passes run when the panel is resized, when a child is added or removed, and when a child
 // is moved or resized from outside a pass. Errors of a pass started that way are reported
-// through LayoutFailed (no exception crosses the event loop); DoLayout, ReadChildMetrics and
-// the other operations called directly raise them to the caller.
+// through LayoutFailed (no exception crosses the event loop), once for every pass that fails;
+// DoLayout, ReadChildMetrics and the other operations called directly raise them to the caller.
 class TLayoutPanel : public QFrame
 {
     Q_OBJECT
 public:
     using TNotifyEvent = std::function<void(TLayoutPanel *sender)>;
-    using TMetricsList = std::vector<std::unique_ptr<TChildMetrics>>;
 
     explicit TLayoutPanel(QWidget *parent = nullptr);
     ~TLayoutPanel() override;
@@ -57,14 +62,11 @@ public:
     int SuspendCount() const { return suspendCount_; }
     // No form designer edits this program's panels; these marks stand in for its states.
     void SetDesignState(bool on) { designState_ = on; }
-    bool DesignState() const { return designState_; }
     void SetWritingState(bool on) { writingState_ = on; }
-    bool WritingState() const { return writingState_; }
 
     bool NeedsResolve() const { return needsResolve_; }
-    bool NeedRebuild() const { return needRebuild_; }
-    qint32 FontHeight() const { return fontHeight_; }
-    const TEdgeVar &PanelVar(int index) const { return panelVars_[index & 3]; }
+    bool NeedRebuild() const { return solver_.NeedRebuild(); }
+    qint32 FontHeight() const { return solver_.FontHeight(); }
 
     // The stored ChildMetrics value and the binding of what was read.
     void ReadChildMetrics(TValueReader &reader);
@@ -77,30 +79,33 @@ public:
     bool SameMetricsAs(const TLayoutPanel &other) const;
     static bool SameRule(const TEdgeRule &a, const TEdgeRule &b);
 
-    // The solver.
+    // The layout pass, and the solver's operations applied to this panel's children.
     void DoLayout();
-    void ResetMetrics(TChildMetrics *metrics);
-    void ResetAllMetrics();
-    void ReopenEquations();
+    void ResetMetrics(TChildMetrics *metrics) { solver_.ResetMetrics(*metrics); }
+    void ResetAllMetrics() { solver_.ResetAllMetrics(); }
+    void ReopenEquations() { solver_.ReopenEquations(); }
     void BuildEquations(TChildMetrics *metrics);
     void BuildEquation(TChildMetrics *metrics, const TEdgeRule &rule, int slot);
-    void OrderEquations();
-    void EvaluateAll();
-    bool ChangesDetected() const;
+    void OrderEquations() { solver_.OrderEquations(); }
+    void EvaluateAll() { solver_.EvaluateAll(); }
+    bool ChangesDetected() const { return solver_.ChangesDetected(CurrentBounds()); }
     void UpdateFontHeight();
-    qint32 FontUnitsToPixels(qint32 value) const;
-    int PendingCount() const { return static_cast<int>(pending_.size()); }
-    int SolvedCount() const { return static_cast<int>(solved_.size()); }
-    TConstraint *PendingAt(int index) const;
-    TConstraint *SolvedAt(int index) const;
+    qint32 FontUnitsToPixels(qint32 value) const { return solver_.FontUnitsToPixels(value); }
+    TConstraint *PendingAt(int index) const { return solver_.PendingAt(index); }
+    TConstraint *SolvedAt(int index) const { return solver_.SolvedAt(index); }
+    // The equations, the panel's edge variables and the failure state, to look at.
+    const TLayoutSolver &Solver() const { return solver_; }
 
     // The platform's alignment: places the bottom-aligned child, drops entries of departed
     // children when all children are realigned (no control given), then runs a pass.
     void AlignControls(QWidget *control);
 
 signals:
-    // A pass started by the window system failed; the message is the error's text.
+    // A pass started by the window system failed; the message is the error's text. Every such
+    // pass reports, so a failure that lasts is reported again at every resize step.
     void LayoutFailed(const QString &message);
+    // A request from the window system raised nothing again after one that failed.
+    void LayoutRecovered();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -113,34 +118,28 @@ private:
 
     void RunPass();
     void BindPendingEntries();
-    void RebuildEquations();
+    std::vector<QRect> CurrentBounds() const;
     void ApplyPositions();
     void ApplyBounds(TChildMetrics &metrics);
     void RunHeldRequest();
     void RequestFromPlatform(bool allChildren);
+    void ReportFailure(const QString &message);
     void PlaceBottomAligned();
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();
-    void FreeAll();
     QWidget *ChildAt(int index) const;
     int ChildCount() const;
     bool IsChildControl(const QObject *object) const;
-    void SelectTarget(TConstraint &n, TChildMetrics &metrics, int edgeIndex) const;
-    void ReferenceVars(const TEdgeRule &rule, TEdgeVar *vars[4]);
 
     TMetricsList metrics_;
-    std::vector<TConstraint *> pending_; // owned
-    std::vector<TConstraint *> solved_;  // owned
-    TEdgeVar panelVars_[4];
+    TLayoutSolver solver_{metrics_};
     bool needsResolve_ = false;
-    bool needRebuild_ = false;
-    qint32 fontHeight_ = 0;
     int suspendCount_ = 0;
 
     bool designState_ = false;
     bool writingState_ = false;
-    bool solveFailed_ = false;
     bool passRunning_ = false;
+    bool failing_ = false;
     bool inFollowUp_ = false;
     bool alignHeld_ = false;
     bool insertPosted_ = false;
@@ -148,3 +147,5 @@ private:
     int alignDisabled_ = 0;
     QWidget *bottomAligned_ = nullptr;
 };
+
+} // namespace vl::layout

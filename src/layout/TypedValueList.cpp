@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+namespace vl::layout {
+
 const char *DescribeValueKind(TValueItem::Kind kind)
 {
     switch (kind) {
@@ -73,3 +75,5 @@ void TValueWriter::WriteListEnd()
 {
     items_.push_back({TValueItem::EndList, 0, {}});
 }
+
+} // namespace vl::layout

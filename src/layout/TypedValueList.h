@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace vl::layout {
+
 // A malformed stored value: says what was expected and where.
 class EValueListError : public std::runtime_error
 {
@@ -68,3 +70,5 @@ private:
 
 // Name of an item kind for error texts ("an integer", "the end of the list", ...).
 const char *DescribeValueKind(TValueItem::Kind kind);
+
+} // namespace vl::layout

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+namespace vl::layout {
+
 namespace {
 
 enum Tag : quint8
@@ -175,3 +177,5 @@ TValueList DecodeValueListBytes(const QByteArray &bytes, qsizetype from, qsizety
                               std::to_string(scanner.Position()));
     return items;
 }
+
+} // namespace vl::layout

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+namespace vl::layout {
+
 namespace {
 
 bool IsBlank(char c)
@@ -181,3 +183,5 @@ TValueList DecodeValueListText(const QByteArray &text, qsizetype from, qsizetype
     }
     return items;
 }
+
+} // namespace vl::layout

@@ -2,6 +2,8 @@
 
 #include "layout/TypedValueList.h"
 
+namespace vl::layout {
+
 // The text form of a stored value list: a parenthesised list of items separated by blanks,
 // integers in decimal, texts in single quotes (a quote inside a text is doubled).
 QByteArray EncodeValueListText(const TValueList &items);
@@ -11,3 +13,5 @@ QByteArray EncodeValueListText(const TValueList &items);
 // Malformed input raises EValueListError naming what was expected.
 TValueList DecodeValueListText(const QByteArray &text, qsizetype from = 0,
                                qsizetype *end = nullptr);
+
+} // namespace vl::layout

@@ -2,6 +2,7 @@
 #include "support/ImmutableFolder.h"
 #include "support/TestSupport.h"
 #include "support/ThemeGenerator.h"
+#include "support/ThemeSnippets.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,7 +137,7 @@ void TestBatchMode::errorWritesNothing_data()
     QTest::addColumn<bool>("properties");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("message");
-    const QByteArray usual = "OBJECT\r\nOBJID A\r\nPARENTID 0\r\n!OBJECT\r\n";
+    const QByteArray usual = ThemeObject("A", "0");
     QTest::newRow("missing theme file") << QByteArray() << false << "outline.txt"
                                         << "Cannot open file ";
     QTest::newRow("identifier line at the end") << usual + "OBJID B\r\n"

@@ -8,8 +8,12 @@
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
 #include "layout/TLayoutPanel.h"
+#include "support/MessageBoxCloser.h"
+#include "support/OutlineText.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,42 +25,14 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace vl::layout;
+
 namespace {
-
-// Closes every message box that comes up while it lives and remembers its text.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                icons << box->icon();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-
-private:
-    QTimer timer_;
-};
 
 struct Launch
 {
     QString file, folder;
 };
-
-std::vector<std::string> Outline(const vl::OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
-}
 
 vl::CursorShape OverrideShape()
 {
@@ -172,9 +148,10 @@ void TestMainWindow::controlsStartAsDesigned_data()
         QTest::newRow(name) << QString(name) << QString(kind) << QString(parent) << QString(caption)
                             << visible << enabled << bounds;
     };
-    row("LayoutPanel1", "TLayoutPanel", "Form1", "", true, true, {0, 0, 664, 482});
+    row("LayoutPanel1", "vl::layout::TLayoutPanel", "Form1", "", true, true, {0, 0, 664, 482});
     row("CheckList", "HiddenTextList", "LayoutPanel1", "", false, true, {384, 584, 161, 65});
-    row("LayoutPanel2", "TLayoutPanel", "LayoutPanel1", "", true, true, {0, 0, 199, 461});
+    row("LayoutPanel2", "vl::layout::TLayoutPanel", "LayoutPanel1", "", true, true,
+        {0, 0, 199, 461});
     row("DriveComboBox1", "DriveComboBox", "LayoutPanel2", "", true, true, {4, 4, 194, 19});
     row("DirectoryListBox1", "DirectoryListBox", "LayoutPanel2", "", true, true, {4, 26, 194, 92});
     row("FilterComboBox1", "FilterComboBox", "LayoutPanel2", "", true, true, {4, 262, 194, 21});
@@ -189,7 +166,8 @@ void TestMainWindow::controlsStartAsDesigned_data()
         {6, 316, 153, 25});
     row("ScrollBox1", "QScrollArea", "LayoutPanel2", "", true, true, {0, 341, 199, 119});
     row("VLImage", "QLabel", "qt_scrollarea_viewport", "", true, true, {0, 0, 361, 165});
-    row("LayoutPanel3", "TLayoutPanel", "LayoutPanel1", "", true, true, {199, 0, 465, 461});
+    row("LayoutPanel3", "vl::layout::TLayoutPanel", "LayoutPanel1", "", true, true,
+        {199, 0, 465, 461});
     row("ThemeList", "HiddenTextList", "LayoutPanel3", "", false, true, {0, 461, 465, 138});
     row("TreeView1", "THETreeView", "LayoutPanel3", "", true, true, {0, 0, 233, 461});
     row("ObjectProps", "THETreeView", "LayoutPanel3", "", true, true, {233, 0, 232, 461});
@@ -224,7 +202,7 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.size(), QSize(664, 482));
     QCOMPARE(form.font().pixelSize(), 11);
     QCOMPARE(form.font().family(), QString("MS Sans Serif"));
-    QCOMPARE(Outline(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
     QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 0);
     QCOMPARE(form.TreeView1->model()->index(0, 0).data().toString(), QString("Theme"));
     QCOMPARE(form.TreeView1->indentation(), 19);
@@ -259,8 +237,8 @@ void TestMainWindow::statusPanelsShareTheBar()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.resize(size);
-    form.ShowStatus(0, "Reading Theme File...");
-    form.ShowStatus(1, std::string(300, 'x'));
+    form.ShowStatus(vl::StatusPanel::Phase, "Reading Theme File...");
+    form.ShowStatus(vl::StatusPanel::Progress, std::string(300, 'x'));
     QTest::qWait(20);
     const QRect bar = form.StatusBar1->geometry();
     QCOMPARE(bar.bottom(), size.height() - 2);
@@ -293,15 +271,13 @@ void TestMainWindow::wholeRoadFromSelectionToExport()
 {
     TForm1 form;
     UseOpener(form);
-    form.SetThemeDir(ThemeDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, ThemeDir()));
     form.FileListBox1->setCurrentRow(0);
 
     QTest::mouseClick(form.Analyse, Qt::LeftButton);
     const std::vector<std::string> analysed = {"Theme", " Clock (shows the time)", "  Hand "};
-    QCOMPARE(Outline(form.Workspace().TreeView1), analysed);
-    QCOMPARE(Outline(form.Workspace().ObjectProps), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().ObjectProps), analysed);
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
     QCOMPARE(form.StatusBar1->PanelText(1), QString("All Objects Updated!"));
     QVERIFY(!form.Analyse->isEnabled());
@@ -501,9 +477,7 @@ void TestMainWindow::keysPreviewTheEntryReached()
 void TestMainWindow::inputIsIgnoredWhileCommandRuns()
 {
     TForm1 form;
-    form.SetThemeDir(ThemeDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, ThemeDir()));
     form.Analyse->setEnabled(true);
     int painted = 0;
     const bool ran = form.Runner().Run([&] {
@@ -590,7 +564,7 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     // A name made on Windows: "é" as the single byte E9, which is not UTF-8.
     QTemporaryDir dir;
     const std::string path = QFile::encodeName(dir.path()).toStdString() + "/Th\xe9me.INI";
-    WriteFileBytes(path, "OBJECT\r\nOBJID Caf\xe9\r\nPARENTID 0\r\n!OBJECT\r\n");
+    WriteFileBytes(path, ThemeObject("Caf\xe9", "0"));
     MessageBoxCloser closer;
     TForm1 form;
     form.SetThemeDir(dir.path());
@@ -600,7 +574,8 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     QCOMPARE(form.FileListBox1->FilePath(), path);
     QCOMPARE(form.Workspace().ThemeList.Count(), 4);
     form.AnalyseClick();
-    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Caf\xe9"}));
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+             (std::vector<std::string>{"Theme", " Caf\xe9"}));
 
     // Given as the program's argument, by its bytes.
     form.FileListBox1DblClick(std::string(path + ".gone"));
@@ -621,15 +596,12 @@ void TestMainWindow::largeAnalysisStaysResponsive()
         // Objects in groups of 100 under a top-level object each.
         const QByteArray id = "Obj" + QByteArray::number(i);
         const QByteArray parent = i % 100 == 0 ? "0" : "Obj" + QByteArray::number(i - i % 100);
-        theme += "OBJECT\r\nOBJID " + id + "\r\nPARENTID " + parent + "\r\nCOMMENTS\r\nnote " + id +
-                 "\r\n!COMMENTS\r\nIMAGEFILE " + id + ".bmp\r\n!OBJECT\r\n";
+        theme += ThemeObject(id, parent, "note " + id, id + ".bmp");
     }
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("Large.INI"), theme);
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, dir.path()));
 
     int ticks = 0;
     QTimer ticker;

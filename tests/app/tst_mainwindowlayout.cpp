@@ -6,6 +6,7 @@
 #include "layout/TypedValueList.h"
 #include "layout/ValueListBytes.h"
 #include "layout/ValueListText.h"
+#include "support/MessageBoxCloser.h"
 
 #include "app/FilterComboBox.h"
 #include "app/THETreeView.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
+
+using namespace vl::layout;
 
 class TestMainWindowLayout : public QObject
 {
@@ -29,6 +32,7 @@ private slots:
     void dumpGeometry_badSize_data();
     void dumpGeometry_badSize();
     void windowResize_movesColumnsAndButtons();
+    void failedLayout_oneBoxPerDistinctFailure();
 };
 
 namespace {
@@ -248,6 +252,40 @@ void TestMainWindowLayout::windowResize_movesColumnsAndButtons()
     QCOMPARE(window.Analyse->geometry(), QRect(6, 286, 73, 25));
     QCOMPARE(window.TreeView1->geometry(), QRect(0, 0, 233, 461));
     QCOMPARE(window.FilterComboBox1->height(), 21);
+}
+
+void TestMainWindowLayout::failedLayout_oneBoxPerDistinctFailure()
+{
+    TForm1 window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    TLayoutPanel &panel = *window.LayoutPanel3;
+    auto *stray = new QWidget(&panel); // a child without an entry
+    QCoreApplication::processEvents();
+    TEdgeRule &rule = panel.Metrics()[1]->Rules[0];
+    QWidget *const kept = rule.RelControl;
+    const auto useRelativeControl = [&](QWidget *control) {
+        rule.RelControl = control;
+        panel.ResetAllMetrics();
+    };
+    const auto resizeInSteps = [&window] {
+        for (int width = 670; width <= 700; width += 10) {
+            window.resize(width, 482);
+            QTest::qWait(20);
+        }
+    };
+    MessageBoxCloser closer;
+    useRelativeControl(stray);
+    resizeInSteps();
+    QCOMPARE(closer.texts, QStringList{"Relative control has no layout metrics !"});
+    QCOMPARE(closer.icons[0], QMessageBox::Critical);
+
+    useRelativeControl(kept); // passes work again
+    resizeInSteps();
+    QCOMPARE(closer.texts.size(), 1);
+    useRelativeControl(stray); // a new failure: a new box
+    resizeInSteps();
+    QCOMPARE(closer.texts.size(), 2);
 }
 
 QTEST_MAIN(TestMainWindowLayout)

@@ -1,6 +1,7 @@
 #include "app/OutlineModel.h"
 #include "app/THETreeView.h"
 
+#include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -36,6 +37,16 @@ void FillTheme(OutlineTree &tree, const QStringList &children)
         tree.AppendChild(root, child.toStdString());
 }
 
+// Checks every change the model passes on against the rules of Qt's item models.
+struct ModelTester
+{
+    explicit ModelTester(QAbstractItemModel *model)
+        : tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+    }
+    QAbstractItemModelTester tester;
+};
+
 QStringList ChildTexts(const QAbstractItemModel &model, const QModelIndex &parent)
 {
     QStringList texts;
@@ -61,6 +72,7 @@ void TestTHETreeView::followsInsertsRemovalsAndTexts()
 {
     OutlineTree tree;
     THETreeView view(tree);
+    const ModelTester tester(view.model());
     const QAbstractItemModel &model = *view.model();
     FillTheme(tree, {"A", "B"});
     OutlineTree::Node root = tree.NodeAt(0);
@@ -107,6 +119,7 @@ void TestTHETreeView::showsAndEditsWindows1252()
     QFETCH(QByteArray, stored);
     OutlineTree tree;
     THETreeView view(tree);
+    const ModelTester tester(view.model());
     tree.AppendChild(nullptr, bytes.toStdString());
     const QModelIndex index = view.model()->index(0, 0);
     QCOMPARE(index.data().toString(), shown);
@@ -134,6 +147,7 @@ void TestTHETreeView::sortTypeSortsOnceOnChange()
     QFETCH(bool, sorts);
     OutlineTree tree;
     THETreeView view(tree);
+    const ModelTester tester(view.model());
     if (withHandler) {
         tree.SetCompareHandler([](const vl::OutlineNode &a, const vl::OutlineNode &b) {
             return a.Text().compare(b.Text());
@@ -156,6 +170,7 @@ void TestTHETreeView::largeCommandResetsOnceAtItsEnd()
 {
     OutlineTree tree;
     THETreeView view(tree);
+    const ModelTester tester(view.model());
     FillTheme(tree, {});
     QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
     QSignalSpy inserts(view.model(), &QAbstractItemModel::rowsInserted);

@@ -5,6 +5,7 @@
 #include "app/THETreeView.h"
 #include "support/DragAndDrop.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -41,7 +42,7 @@ void TestWindowDrops::initTestCase()
     // Never the real user's files.
     qputenv("HOME", home_.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
-    const QByteArray theme = "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\n!OBJECT\r\n";
+    const QByteArray theme = ThemeObject("Clock", "0");
     WriteFileBytes(Path("start/Start.INI"), theme);
     WriteFileBytes(Path("themes/Clock.INI"), theme);
     WriteFileBytes(Path("themes/lower/clock.ini"), theme);
@@ -125,7 +126,7 @@ void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
     QVERIFY(QDir().mkpath(Path("windows")));
     const std::string folder = QFile::encodeName(Path("windows")).toStdString();
     const std::string file = folder + "/Th\xe9me.INI";
-    WriteFileBytes(file, "OBJECT\r\nOBJID Caf\xe9\r\nPARENTID 0\r\n!OBJECT\r\n");
+    WriteFileBytes(file, ThemeObject("Caf\xe9", "0"));
     TForm1 form;
     form.SetThemeDir(Path("start"));
     const QUrl url =

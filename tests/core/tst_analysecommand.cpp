@@ -1,9 +1,9 @@
-#include "OutlineText.h"
-#include "WorkspaceText.h"
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/TestSupport.h"
+#include "support/WorkspaceText.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "OutlineText.h"
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/TestSupport.h"
 

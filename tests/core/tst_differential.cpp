@@ -5,6 +5,7 @@
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
 #include "support/LiteralAnalysis.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/ThemeGenerator.h"
 
@@ -32,13 +33,6 @@ struct Snapshot
     std::vector<std::pair<std::string, std::vector<std::string>>> parts;
 };
 
-std::vector<std::string> Outline(const vl::OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
-}
-
 std::vector<std::string> Buttons(const RecordingHost &host)
 {
     std::vector<std::string> states;
@@ -55,8 +49,8 @@ Snapshot Take(const vl::ThemeWorkspace &ws, const RecordingHost &host, const std
     return {{{"ThemeList", ws.ThemeList.Lines()},
              {"ObjectList", ws.ObjectList.Lines()},
              {"CheckList", ws.CheckList.Lines()},
-             {"TreeView1", Outline(ws.TreeView1)},
-             {"ObjectProps", Outline(ws.ObjectProps)},
+             {"TreeView1", OutlineLines(ws.TreeView1)},
+             {"ObjectProps", OutlineLines(ws.ObjectProps)},
              {"error", {error}},
              {"status", {host.status[0], host.status[1]}},
              {"cursor", {std::to_string(static_cast<int>(host.cursor))}},

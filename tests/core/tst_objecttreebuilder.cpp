@@ -1,8 +1,8 @@
-#include "OutlineText.h"
-#include "WorkspaceText.h"
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
+#include "support/WorkspaceText.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "OutlineText.h"
 #include "core/AnalysisErrors.h"
 #include "core/OutlineTree.h"
+#include "support/OutlineText.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

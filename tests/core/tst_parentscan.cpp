@@ -1,7 +1,7 @@
-#include "WorkspaceText.h"
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
 #include "support/RecordingHost.h"
+#include "support/WorkspaceText.h"
 
 #include <QTest>
 

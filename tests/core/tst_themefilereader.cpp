@@ -1,10 +1,10 @@
-#include "OutlineText.h"
-#include "WorkspaceText.h"
 #include "core/AnalysisErrors.h"
 #include "core/ThemeCommands.h"
 #include "core/ThemeTextFile.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/TestSupport.h"
+#include "support/WorkspaceText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -6,24 +6,16 @@
 #include "layout/TypedValueList.h"
 #include "layout/ValueListBytes.h"
 #include "layout/ValueListText.h"
+#include "support/StoredLayoutChildren.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
+using namespace vl::layout;
+
 namespace {
-
-const char *const kChildNames[] = {"CheckList", "ThemeList", "LayoutPanel2", "StatusBar1"};
-
-void AddChildren(TLayoutPanel &panel, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        auto *child = new QWidget(&panel);
-        child->setObjectName(QString::fromLatin1(kChildNames[i]));
-        child->setGeometry(10 * i, 5 * i, 40 + i, 30 + i);
-    }
-}
 
 // The first byte picks the stored form and the number of children; the rest is the value.
 void ReplayStoredLayout(const QByteArray &input)
@@ -45,7 +37,7 @@ void ReplayStoredLayout(const QByteArray &input)
     } catch (const EValueListError &) {
     } catch (const ELayoutErr &) {
     }
-    AddChildren(panel, children);
+    AddStoredLayoutChildren(panel, children);
     QCoreApplication::sendPostedEvents();
     for (int pass = 0; pass < 2; ++pass) {
         try {

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace vl::layout;
+
 namespace {
 
 // Left 5, top 6, width 30, height 20, all absolute.

@@ -5,8 +5,10 @@
 #include "core/ThemeCommands.h"
 #include "core/ThemeWorkspace.h"
 #include "support/LiteralAnalysis.h"
+#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,14 +22,8 @@ namespace {
 
 std::string Object(const std::string &name, const std::string &parent)
 {
-    return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
-}
-
-std::vector<std::string> Outline(const OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
+    return ThemeObject(QByteArray::fromStdString(name), QByteArray::fromStdString(parent))
+        .toStdString();
 }
 
 // A workspace whose export goes into a folder of the test's own.
@@ -97,7 +93,7 @@ void TestHostileThemes::binaryFileKeepsEveryByte()
     s.commands.AnalyseClick();
     s.commands.AddPropertiesClick();
     s.commands.ExporttofileClick();
-    const std::vector<std::string> outline = Outline(s.workspace.TreeView1);
+    const std::vector<std::string> outline = OutlineLines(s.workspace.TreeView1);
     QCOMPARE(outline.size(), size_t(2));
     QVERIFY(outline[1] == " " + name);
     QCOMPARE(ReadFileBytes(s.workspace.ExportPath).toStdString(),
@@ -130,7 +126,7 @@ void TestHostileThemes::singleHugeLine()
     const OutlineTree &tree = s.workspace.TreeView1;
     if (!identifier) {
         QCOMPARE(s.workspace.ThemeList.Count(), 0);
-        QCOMPARE(Outline(tree), std::vector<std::string>{"Theme"});
+        QCOMPARE(OutlineLines(tree), std::vector<std::string>{"Theme"});
         return;
     }
     QCOMPARE(tree.NodeCount(), 2);
@@ -216,7 +212,7 @@ void TestHostileThemes::cyclesAndSelfParentsEnd()
     s.commands.FileListBox1DblClick(path);
     s.commands.AnalyseClick();
     QVERIFY(timer.elapsed() < 2000);
-    QCOMPARE(Outline(s.workspace.TreeView1), Outline(literal.TreeView1));
+    QCOMPARE(OutlineLines(s.workspace.TreeView1), OutlineLines(literal.TreeView1));
     QCOMPARE(s.host.status[0], std::string("Search Completed!"));
     QVERIFY(s.host.IsEnabled(CommandButton::Exporttofile));
 }
@@ -247,12 +243,13 @@ void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
     QVERIFY(timer.elapsed() < 20000);
     QCOMPARE(s.workspace.TreeView1.NodeCount(), OutlineTree::kDefaultNodeLimit);
     // The right-hand tree keeps the earlier analysis.
-    QCOMPARE(Outline(s.workspace.ObjectProps), (std::vector<std::string>{"Theme", " Earlier"}));
+    QCOMPARE(OutlineLines(s.workspace.ObjectProps),
+             (std::vector<std::string>{"Theme", " Earlier"}));
 
     // The next theme analyses as usual.
     s.commands.FileListBox1DblClick(Write("next.INI", Object("Next", "0")));
     s.commands.AnalyseClick();
-    QCOMPARE(Outline(s.workspace.TreeView1), (std::vector<std::string>{"Theme", " Next"}));
+    QCOMPARE(OutlineLines(s.workspace.TreeView1), (std::vector<std::string>{"Theme", " Next"}));
 }
 
 QTEST_MAIN(TestHostileThemes)

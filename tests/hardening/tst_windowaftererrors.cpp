@@ -7,8 +7,12 @@
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
 #include "support/ImmutableFolder.h"
+#include "support/MessageBoxCloser.h"
+#include "support/OutlineText.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,50 +30,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Closes every message box that comes up while it lives and remembers its text.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                critical << (box->icon() == QMessageBox::Critical);
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-    QList<bool> critical;
-
-private:
-    QTimer timer_;
-};
-
-QByteArray Object(const QByteArray &name, const QByteArray &parent)
-{
-    return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
-}
-
-std::vector<std::string> Outline(const vl::OutlineTree &tree)
-{
-    std::vector<std::string> lines;
-    tree.ExportLines(lines);
-    return lines;
-}
-
-bool SelectFile(TForm1 &form, const QString &name)
-{
-    return form.FileListBox1->SelectFile(name);
-}
-
-} // namespace
 
 class TestWindowAfterErrors : public QObject
 {
@@ -127,8 +87,8 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
         QSKIP("the superuser reads any file");
     QTemporaryDir dir;
     const QString gone = dir.filePath("Gone.INI");
-    WriteFileBytes(gone, Object("Gone", "0"));
-    WriteFileBytes(dir.filePath("Kept.INI"), Object("Kept", "0"));
+    WriteFileBytes(gone, ThemeObject("Gone", "0"));
+    WriteFileBytes(dir.filePath("Kept.INI"), ThemeObject("Kept", "0"));
     TForm1 form;
     form.SetThemeDir(dir.path());
     QCOMPARE(form.FileListBox1->count(), 2);
@@ -149,13 +109,14 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     QVERIFY(SelectFile(form, "Gone.INI"));
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + gone), qPrintable(closer.texts[0]));
-    QVERIFY(closer.critical[0]);
+    QCOMPARE(closer.icons[0], QMessageBox::Critical);
     QVERIFY(!form.Analyse->isEnabled());
 
     QVERIFY(SelectFile(form, "Kept.INI"));
     QVERIFY(form.Analyse->isEnabled());
     form.AnalyseClick();
-    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Kept"}));
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+             (std::vector<std::string>{"Theme", " Kept"}));
     QCOMPARE(closer.texts.size(), 1);
 }
 
@@ -163,9 +124,9 @@ void TestWindowAfterErrors::folderVanishesWhileShown()
 {
     QTemporaryDir dir;
     const QString shown = dir.filePath("Vanishing");
-    WriteFileBytes(shown + "/Theme.INI", Object("Lost", "0"));
+    WriteFileBytes(shown + "/Theme.INI", ThemeObject("Lost", "0"));
     QDir().mkpath(shown + "/Sub");
-    WriteFileBytes(dir.filePath("Other/Theme.INI"), Object("Found", "0"));
+    WriteFileBytes(dir.filePath("Other/Theme.INI"), ThemeObject("Found", "0"));
     TForm1 form;
     form.SetThemeDir(shown);
     QCOMPARE(form.FileListBox1->count(), 1);
@@ -185,9 +146,9 @@ void TestWindowAfterErrors::folderVanishesWhileShown()
 
     // Another folder is shown and analysed as usual.
     form.SetThemeDir(dir.filePath("Other"));
-    QVERIFY(SelectFile(form, "Theme.INI"));
-    form.AnalyseClick();
-    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Found"}));
+    QVERIFY(ReadAndAnalyse(form, "Theme.INI"));
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+             (std::vector<std::string>{"Theme", " Found"}));
     QCOMPARE(closer.texts.size(), 2);
 }
 
@@ -199,36 +160,33 @@ void TestWindowAfterErrors::folderOfHundredThousandFiles()
         QFile file(dir.filePath(QStringLiteral("T%1.INI").arg(i, 6, 10, QLatin1Char('0'))));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    WriteFileBytes(dir.filePath("T999999.INI"), Object("Last", "0"));
+    WriteFileBytes(dir.filePath("T999999.INI"), ThemeObject("Last", "0"));
     TForm1 form;
     QElapsedTimer timer;
     timer.start();
     form.SetThemeDir(dir.path());
     const qint64 listMs = timer.restart();
     QCOMPARE(form.FileListBox1->count(), files + 1);
-    QVERIFY(SelectFile(form, "T999999.INI"));
-    form.AnalyseClick();
+    QVERIFY(ReadAndAnalyse(form, "T999999.INI"));
     qInfo("%d files listed in %lld ms; the last one read and analysed in %lld ms", files + 1,
           listMs, timer.elapsed());
     // Guards against a stall only, with room for a loaded machine; the figure is logged above.
     QVERIFY(listMs < 60000);
-    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Last"}));
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+             (std::vector<std::string>{"Theme", " Last"}));
 }
 
 void TestWindowAfterErrors::hugeLineShownInTheWindow()
 {
     const QByteArray name(50 * 1024 * 1024, 'n');
     QTemporaryDir dir;
-    WriteFileBytes(dir.filePath("Huge.INI"), Object(name, "0") + Object("Small", "0"));
+    WriteFileBytes(dir.filePath("Huge.INI"), ThemeObject(name, "0") + ThemeObject("Small", "0"));
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, dir.path()));
     MessageBoxCloser closer;
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(SelectFile(form, "Huge.INI"));
-    form.AnalyseClick();
+    QVERIFY(ReadAndAnalyse(form, "Huge.INI"));
     form.AddPropertiesClick();
     form.repaint();
     QTest::qWait(1);
@@ -257,15 +215,14 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     QTemporaryDir dir;
     QByteArray big;
     for (int i = 0; i < 1000; ++i)
-        big += Object("Object" + QByteArray::number(i), "0");
+        big += ThemeObject("Object" + QByteArray::number(i), "0");
     WriteFileBytes(dir.filePath("Big.INI"), big);
-    WriteFileBytes(dir.filePath("Small.INI"), Object("Small", "0"));
+    WriteFileBytes(dir.filePath("Small.INI"), ThemeObject("Small", "0"));
     TForm1 form;
     form.SetDocumentOpener([](const QString &, const QString &) {});
     form.SetThemeDir(dir.path());
     MessageBoxCloser closer;
-    QVERIFY(SelectFile(form, "Big.INI"));
-    form.AnalyseClick();
+    QVERIFY(ReadAndAnalyse(form, "Big.INI"));
     form.ExporttofileClick();
     const QByteArray previous = ReadFileBytes(ExportPath());
     QVERIFY(previous.size() > 4096);
@@ -294,8 +251,7 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     QCOMPARE(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // The next export replaces the file whole: a shorter outline leaves no tail behind.
-    QVERIFY(SelectFile(form, "Small.INI"));
-    form.AnalyseClick();
+    QVERIFY(ReadAndAnalyse(form, "Small.INI"));
     form.ExporttofileClick();
     QCOMPARE(ReadFileBytes(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
@@ -322,15 +278,13 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     QTemporaryDir dir;
     QByteArray theme;
     for (int i = 0; i < 1000; ++i)
-        theme += Object("X", "0");
+        theme += ThemeObject("X", "0");
     for (int i = 0; i < 1000; ++i)
-        theme += Object("Y" + QByteArray::number(i), "X");
+        theme += ThemeObject("Y" + QByteArray::number(i), "X");
     WriteFileBytes(dir.filePath("Grows.INI"), theme);
-    WriteFileBytes(dir.filePath("Plain.INI"), Object("Plain", "0"));
+    WriteFileBytes(dir.filePath("Plain.INI"), ThemeObject("Plain", "0"));
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, dir.path()));
     MessageBoxCloser closer;
     QVERIFY(SelectFile(form, "Grows.INI"));
     QElapsedTimer timer;
@@ -340,9 +294,9 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     QCOMPARE(closer.texts, QStringList{"The outline cannot hold more than 2000000 nodes"});
     QVERIFY(!form.Analyse->isEnabled());
 
-    QVERIFY(SelectFile(form, "Plain.INI"));
-    form.AnalyseClick();
-    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Plain"}));
+    QVERIFY(ReadAndAnalyse(form, "Plain.INI"));
+    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+             (std::vector<std::string>{"Theme", " Plain"}));
     QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 1);
     QCOMPARE(closer.texts.size(), 1);
 }
@@ -353,20 +307,17 @@ void TestWindowAfterErrors::deepOutlineShownExpanded()
     QByteArray theme;
     for (const QByteArray chain : {"A", "B"}) {
         for (int level = 0; level < depth; ++level)
-            theme += Object(chain + QByteArray::number(level),
-                            level == 0 ? "0" : chain + QByteArray::number(level - 1));
+            theme += ThemeObject(chain + QByteArray::number(level),
+                                 level == 0 ? "0" : chain + QByteArray::number(level - 1));
     }
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("Deep.INI"), theme);
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowOnThemeDir(form, dir.path()));
     MessageBoxCloser closer;
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(SelectFile(form, "Deep.INI"));
-    form.AnalyseClick();
+    QVERIFY(ReadAndAnalyse(form, "Deep.INI"));
     form.AddPropertiesClick();
     form.ObjectProps->ExpandAll();
     QTest::qWait(1);

@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QWidget>
 
+// The layout tests speak the layout's names unqualified.
+using namespace vl::layout;
+
 // One stored entry in text form: name, four rules of six integers, four limits. Empty parts
 // are left out, so that all four rules may come as one part.
 inline QByteArray StoredEntry(const QByteArray &name, const QByteArray &r0, const QByteArray &r1,

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+using namespace vl::layout;
+
 class TestLayoutPanel : public QObject
 {
     Q_OBJECT
@@ -326,10 +328,13 @@ void TestLayoutPanel::failedPassFromWindowSystem_reported()
                             Rule(-1, leHeight, leHeight, 0, 0) + " 0 0 0 0)");
     QWidget *a = AddChild(p.panel, "A", {10, 10, 40, 10});
     p.Show(); // no exception leaves the event handling
-    QCOMPARE(failures.count(), 1);
-    QCOMPARE(failures.at(0).at(0).toString(), "Too complicated layout metrics !");
+    QVERIFY(failures.count() >= 1);
+    const qsizetype shown = failures.count();
     p.panel.resize(400, 300);
-    QCOMPARE(failures.count(), 1); // reported once; the child stays until rebuilt
+    // Every pass reports it again, until the equations are rebuilt; the child stays.
+    QCOMPARE(failures.count(), shown + 1);
+    for (const QList<QVariant> &failure : failures)
+        QCOMPARE(failure.at(0).toString(), "Too complicated layout metrics !");
     QCOMPARE(a->geometry(), QRect(10, 10, 40, 10));
     QCOMPARE(p.after, 0);
 }

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace vl::layout;
+
 class TestLayoutSolver : public QObject
 {
     Q_OBJECT
@@ -84,10 +86,10 @@ void TestLayoutSolver::panelVariables_fromClientRectangle()
     Fixture f({664, 482}, {{1, 1, 10, 10}});
     f.Read({DefaultRules() + " 0 0 0 0"});
     f.panel.DoLayout();
-    QCOMPARE(f.panel.PanelVar(0).Value, 0);
-    QCOMPARE(f.panel.PanelVar(1).Value, 0);
-    QCOMPARE(f.panel.PanelVar(2).Value, 663);
-    QCOMPARE(f.panel.PanelVar(3).Value, 481);
+    QCOMPARE(f.panel.Solver().PanelVar(0).Value, 0);
+    QCOMPARE(f.panel.Solver().PanelVar(1).Value, 0);
+    QCOMPARE(f.panel.Solver().PanelVar(2).Value, 663);
+    QCOMPARE(f.panel.Solver().PanelVar(3).Value, 481);
 }
 
 void TestLayoutSolver::percentWidths_roundHalfToEven()
@@ -170,7 +172,7 @@ void TestLayoutSolver::sizeLimit_droppedWhenOrderedFirst()
     f.Read({Horizontal(Rule(-1, leLeft, leLeft, rkOffset, 10),
                        Rule(-1, leRight, leLeft, rkOffset, 29), "50 0 0 0")});
     f.panel.DoLayout();
-    QCOMPARE(f.panel.SolvedCount(), 3); // left, right, and the height as designed
+    QCOMPARE(f.panel.Solver().SolvedCount(), 3); // left, right, and the height as designed
     QCOMPARE(f.panel.SolvedAt(0)->Target, &f.panel.MetricsAt(0)->LeftVar);
     QCOMPARE(f.panel.SolvedAt(0)->MinSize, 0);
     QCOMPARE(f.panel.SolvedAt(1)->MinSize, 50);
@@ -245,7 +247,7 @@ void TestLayoutSolver::relativeControlWithoutEntry()
     f.panel.ResetAllMetrics();
     QVERIFY_THROWS_EXCEPTION(ELayoutBadRelCtl, f.panel.DoLayout());
     QCOMPARE(f.children[0]->geometry(), QRect(0, 0, 40, 10));
-    QCOMPARE(f.panel.PendingCount() + f.panel.SolvedCount(), 0);
+    QCOMPARE(f.panel.Solver().PendingCount() + f.panel.Solver().SolvedCount(), 0);
 }
 
 void TestLayoutSolver::overflow_data()
@@ -284,12 +286,21 @@ void TestLayoutSolver::failedPass_keepsChildrenUntilRebuilt()
                                          Rule(-1, leWidth, leWidth, rkAbsolute, 5));
     f.Read({placed, cycle});
     QVERIFY_THROWS_EXCEPTION(ELayoutIncomplete, f.panel.DoLayout());
+    int beforeLayout = 0;
     int afterLayout = 0;
+    f.panel.BeforeLayout = [&](TLayoutPanel *) { ++beforeLayout; };
     f.panel.AfterLayout = [&](TLayoutPanel *) { ++afterLayout; };
-    // Later passes apply nothing that no equation computed, and report nothing again.
+    // Later passes apply nothing that no equation computed, and raise the same error again.
     f.panel.resize(250, 90);
-    f.panel.DoLayout();
-    f.panel.DoLayout();
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            f.panel.DoLayout();
+            QFAIL("a later pass worked as if nothing had failed");
+        } catch (const ELayoutIncomplete &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), "Too complicated layout metrics !");
+        }
+    }
+    QCOMPARE(beforeLayout, 2);
     QCOMPARE(afterLayout, 0);
     QCOMPARE(f.children[0]->geometry(), QRect(10, 0, 40, 10));
     QCOMPARE(f.children[1]->geometry(), QRect(100, 0, 60, 10));

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace vl::layout;
+
 class TestMetricsStream : public QObject
 {
     Q_OBJECT
@@ -188,7 +190,7 @@ void TestMetricsStream::bindingFailure_staysDue()
     for (int pass = 0; pass < 2; ++pass) {
         QVERIFY_THROWS_EXCEPTION(ELayoutListIndex, panel.DoLayout());
         QVERIFY(panel.NeedsResolve());
-        QCOMPARE(panel.PendingCount() + panel.SolvedCount(), 0);
+        QCOMPARE(panel.Solver().PendingCount() + panel.Solver().SolvedCount(), 0);
     }
     QCOMPARE(b->geometry(), QRect(20, 1, 5, 5));
 }

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace vl::layout;
+
 class TestValueList : public QObject
 {
     Q_OBJECT

@@ -12,7 +12,7 @@ LiteralAnalysis::LiteralAnalysis(vl::ThemeWorkspace &workspace, vl::CommandHost 
 
 void LiteralAnalysis::AnalyseClick()
 {
-    host_.ShowStatus(0, "Analysing...");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Analysing...");
     host_.SetButtonEnabled(CommandButton::Analyse, false);
     host_.SetCursor(CursorShape::Busy);
     ParentScan();
@@ -41,14 +41,14 @@ void LiteralAnalysis::ParentScan()
 
 void LiteralAnalysis::AddToTreeClick()
 {
-    host_.ShowStatus(0, "Adding Parent Objects To Tree...");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Adding Parent Objects To Tree...");
     AddTopLevelObjects();
     int level = 1;
     while (!AddLevel(level))
         ++level;
     host_.SetCursor(CursorShape::Default);
-    host_.ShowStatus(1, "");
-    host_.ShowStatus(0, "Finished Adding To Tree!");
+    host_.ShowStatus(vl::StatusPanel::Progress, "");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Finished Adding To Tree!");
 }
 
 void LiteralAnalysis::AddTopLevelObjects()
@@ -56,7 +56,7 @@ void LiteralAnalysis::AddTopLevelObjects()
     const int m = ws_.ObjectList.Count();
     for (int k = 0; k < m; ++k) {
         const std::string line = ws_.ObjectList.At(k);
-        host_.ShowStatus(1, "Object : " + std::to_string(k));
+        host_.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(k));
         if (vl::RightText(line, 4) == "t  0") {
             const int p = vl::Pos(" h", line);
             ws_.TreeView1.AppendChild(ws_.TreeView1.NodeAt(0), vl::Trimmed(vl::LeftText(line, p)));
@@ -66,9 +66,10 @@ void LiteralAnalysis::AddTopLevelObjects()
 
 bool LiteralAnalysis::AddLevel(int level)
 {
-    host_.ShowStatus(0, "Adding Level " + std::to_string(level) + " objects...");
+    host_.ShowStatus(vl::StatusPanel::Phase,
+                     "Adding Level " + std::to_string(level) + " objects...");
     GatherLevel(level);
-    host_.ShowStatus(1, "Adding Child Objects...");
+    host_.ShowStatus(vl::StatusPanel::Progress, "Adding Child Objects...");
     const int m = ws_.ObjectList.Count();
     for (int k = 0; k < m; ++k)
         HangChildrenOf(ws_.ObjectList.At(k));
@@ -83,7 +84,7 @@ bool LiteralAnalysis::AddLevel(int level)
 void LiteralAnalysis::GatherLevel(int level)
 {
     ws_.CheckList.Clear();
-    host_.ShowStatus(1, "Getting List Of Parents...");
+    host_.ShowStatus(vl::StatusPanel::Progress, "Getting List Of Parents...");
     const int c = ws_.TreeView1.NodeCount();
     for (int j = 0; j < c; ++j) {
         vl::OutlineTree::Node node = ws_.TreeView1.NodeAt(j);
@@ -113,11 +114,11 @@ void LiteralAnalysis::HangChildrenOf(const std::string &line)
 
 void LiteralAnalysis::Button1Click()
 {
-    host_.ShowStatus(0, "Sorting...");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Sorting...");
     host_.SetCursor(CursorShape::Busy);
     ws_.TreeView1.SortAlphabetically();
     host_.SetCursor(CursorShape::Default);
-    host_.ShowStatus(0, "Sorted!");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Sorted!");
 }
 
 void LiteralAnalysis::AddTexttoIDClick()
@@ -125,13 +126,14 @@ void LiteralAnalysis::AddTexttoIDClick()
     host_.SetCursor(CursorShape::Busy);
     const int n = ws_.TreeView1.NodeCount() - 1;
     for (int p = 1; p <= n; ++p) {
-        host_.ShowStatus(1, "Object : " + std::to_string(p) + " of " + std::to_string(n));
+        host_.ShowStatus(vl::StatusPanel::Progress,
+                         "Object : " + std::to_string(p) + " of " + std::to_string(n));
         host_.ProcessEvents();
         AnnotateNode(p);
     }
     host_.SetCursor(CursorShape::Default);
-    host_.ShowStatus(0, "Search Completed!");
-    host_.ShowStatus(1, "All Objects Updated!");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Search Completed!");
+    host_.ShowStatus(vl::StatusPanel::Progress, "All Objects Updated!");
 }
 
 int LiteralAnalysis::FindLine(const std::string &key)
@@ -147,7 +149,7 @@ int LiteralAnalysis::FindLine(const std::string &key)
 void LiteralAnalysis::AnnotateNode(int position)
 {
     const std::string name = vl::Trimmed(ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(position)));
-    host_.ShowStatus(0, "Searching For Comments...");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Searching For Comments...");
     int s = FindLine("OBJID " + name);
     if (s < 0)
         return;
@@ -171,12 +173,13 @@ void LiteralAnalysis::AddPropertiesClick()
 {
     PopulateProperties();
     host_.SetButtonEnabled(CommandButton::AddProperties, false);
-    host_.ShowStatus(1, "Left click on a bitmap to view it. Then right click to edit.");
+    host_.ShowStatus(vl::StatusPanel::Progress,
+                     "Left click on a bitmap to view it. Then right click to edit.");
 }
 
 void LiteralAnalysis::PopulateProperties()
 {
-    host_.ShowStatus(0, "Adding Images...");
+    host_.ShowStatus(vl::StatusPanel::Phase, "Adding Images...");
     int added = 0;
     std::string name;
     for (int i = 0; i < ws_.TreeView1.NodeCount(); ++i) {
@@ -186,14 +189,14 @@ void LiteralAnalysis::PopulateProperties()
             name = vl::Trimmed(vl::LeftText(text, p - 2));
         else if (text != "Theme")
             name = vl::Trimmed(text);
-        host_.ShowStatus(1, "Adding for " + name);
+        host_.ShowStatus(vl::StatusPanel::Progress, "Adding for " + name);
         if (text == "Theme")
             continue;
         const int match = FindLine("OBJID " + name);
         if (match >= 0)
             added += CollectImages(match, i + added);
     }
-    host_.ShowStatus(0, std::to_string(added) + " Images found!");
+    host_.ShowStatus(vl::StatusPanel::Phase, std::to_string(added) + " Images found!");
 }
 
 int LiteralAnalysis::CollectImages(int matchLine, int nodePosition)

@@ -42,7 +42,12 @@ protected:
             if (auto *box = qobject_cast<QMessageBox *>(watched)) {
                 QPointer<QMessageBox> shown(box);
                 QMetaObject::invokeMethod(
-                    box, [this, shown] { Close(*shown); }, Qt::QueuedConnection);
+                    box,
+                    [this, shown] {
+                        if (shown)
+                            Close(*shown);
+                    },
+                    Qt::QueuedConnection);
             }
         }
         return QObject::eventFilter(watched, event);

@@ -1,9 +1,10 @@
 #include "support/RecordingHost.h"
 
-void RecordingHost::ShowStatus(int panel, const std::string &text)
+void RecordingHost::ShowStatus(vl::StatusPanel panel, const std::string &text)
 {
-    status[panel] = text;
-    statusHistory[panel].push_back(text);
+    const int index = static_cast<int>(panel);
+    status[index] = text;
+    statusHistory[index].push_back(text);
 }
 
 void RecordingHost::SetCursor(vl::CursorShape shape)

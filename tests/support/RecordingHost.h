@@ -16,7 +16,7 @@ public:
         int showMode = 0;
     };
 
-    void ShowStatus(int panel, const std::string &text) override;
+    void ShowStatus(vl::StatusPanel panel, const std::string &text) override;
     void SetCursor(vl::CursorShape shape) override;
     void ProcessEvents() override { ++processEventsCalls; }
     void SetButtonEnabled(vl::CommandButton button, bool enabled) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OutlineTree.h"
+#include "support/WorkspaceText.h"
 
 #include <QStringList>
 
@@ -24,12 +25,15 @@ inline void FillOutline(vl::OutlineTree &tree, const QStringList &lines,
     }
 }
 
-inline QStringList OutlineOf(const vl::OutlineTree &tree)
+// The outline as its export lines: one space of indent per level.
+inline std::vector<std::string> OutlineLines(const vl::OutlineTree &tree)
 {
     std::vector<std::string> lines;
     tree.ExportLines(lines);
-    QStringList result;
-    for (const std::string &line : lines)
-        result << QString::fromStdString(line);
-    return result;
+    return lines;
+}
+
+inline QStringList OutlineOf(const vl::OutlineTree &tree)
+{
+    return QLines(OutlineLines(tree));
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// For tests of the window (they link the app; the support library itself does not).
+#include "app/FileListBox.h"
+#include "app/TForm1.h"
+
+#include <QString>
+#include <QTest>
+
+// Points the window at a theme folder, then shows it off screen; true once it is exposed.
+inline bool ShowOnThemeDir(TForm1 &form, const QString &themeDir)
+{
+    form.SetThemeDir(themeDir);
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+// Selects a file of the window's folder as a click in the file list would, which reads it.
+inline bool SelectFile(TForm1 &form, const QString &fileName)
+{
+    return form.FileListBox1->SelectFile(fileName);
+}
+
+// Reads a theme file of the window's folder and analyses it; false when the file list does
+// not show the file.
+inline bool ReadAndAnalyse(TForm1 &form, const QString &fileName)
+{
+    if (!SelectFile(form, fileName))
+        return false;
+    form.AnalyseClick();
+    return true;
+}
