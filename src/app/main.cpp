@@ -35,6 +35,7 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     options.themePath = QFile::encodeName(request.themeFile).toStdString();
     options.outputPath = QFile::encodeName(request.outputPath).toStdString();
     options.properties = request.properties;
+    options.maxMemory = request.maxMemory;
     return RunBatch(options, std::cout, std::cerr);
 }
 
@@ -59,6 +60,8 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 {
     QApplication app(argc, argv);
     TForm1 form;
+    if (request.maxMemory > 0)
+        form.Workspace().Memory.SetLimit(request.maxMemory);
     if (request.themeDir.isEmpty())
         form.FormCreate();
     else

@@ -16,6 +16,8 @@ std::string NativePath(const QString &path)
 
 ThemeWorkspace::ThemeWorkspace()
 {
+    TreeView1.UseMemoryBudget(Memory);
+    ObjectProps.UseMemoryBudget(Memory);
     TreeView1.AppendChild(nullptr, "Theme");
 #ifdef Q_OS_WIN
     ExportPath = "c:\\VL Theme Analysis.Txt";
