@@ -1,23 +1,26 @@
 #include "app/CommandLine.h"
 
+#include "app/Version.h"
 #include "core/MemoryBudget.h"
 
 #include <QCommandLineParser>
 
 namespace {
 
-const QString kDescription = QStringLiteral(
-    "Vantelle Theme Analyser v 0.01: reads a theme's .INI description and shows the outline "
-    "of its objects with their comments and image files.\n"
-    "\n"
-    "Without --theme-dir the theme folder is looked up in registry.ini of the Vantelle "
-    "configuration folder (see the README).\n"
-    "With --batch no window opens: the outline of THEME.INI is printed (or written to "
-    "--output), with the image entries when --properties is given.\n"
-    "--dump-geometry prints the bounds of every control of the window laid out at the given "
-    "client size, without showing it.\n"
-    "--max-memory sets how much memory the outlines of an analysis may take (by default an "
-    "eighth of the physical memory); past it the analysis ends with an error.");
+const QString kDescription =
+    QStringLiteral("Vantelle Theme Analyser v ") + QLatin1String(kProgramVersion) +
+    QStringLiteral(
+        ": reads a theme's .INI description and shows the outline "
+        "of its objects with their comments and image files.\n"
+        "\n"
+        "Without --theme-dir the theme folder is looked up in registry.ini of the Vantelle "
+        "configuration folder (see the README).\n"
+        "With --batch no window opens: the outline of THEME.INI is printed (or written to "
+        "--output), with the image entries when --properties is given.\n"
+        "--dump-geometry prints the bounds of every control of the window laid out at the given "
+        "client size, without showing it.\n"
+        "--max-memory sets how much memory the outlines of an analysis may take (by default an "
+        "eighth of the physical memory); past it the analysis ends with an error.");
 
 CommandLineRequest Failure(const QString &message, const QCommandLineParser &parser)
 {
@@ -77,7 +80,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(versionOption)) {
         request.mode = CommandLineRequest::Mode::Version;
-        request.text = QStringLiteral("vlanalyse 0.01\n");
+        request.text = QStringLiteral("vlanalyse %1\n").arg(QLatin1String(kProgramVersion));
         return request;
     }
 
