@@ -1,6 +1,7 @@
 #include "app/BatchMode.h"
 
 #include "core/AnalysisErrors.h"
+#include "core/BytePaths.h"
 #include "core/QuietHost.h"
 #include "core/ThemeCommands.h"
 #include "core/ThemeWorkspace.h"
@@ -12,7 +13,7 @@ namespace {
 void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, std::ostream &out)
 {
     if (!outputPath.empty()) {
-        tree.SaveOutline(outputPath);
+        tree.WriteOutlineFile(outputPath);
         return;
     }
     const auto writeOut = [&out](const char *bytes, std::size_t size) {
@@ -23,11 +24,20 @@ void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, st
         throw vl::EFileError("Cannot write to standard output");
 }
 
+// Writing the outline over the theme it came from would lose the theme.
+void RefuseOutputOverTheme(const BatchOptions &options)
+{
+    if (!options.outputPath.empty() && vl::IsSameFile(options.outputPath, options.themePath))
+        throw vl::EFileError("Cannot write file " + options.outputPath +
+                             ": it is the theme file itself");
+}
+
 } // namespace
 
 int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err)
 {
     try {
+        RefuseOutputOverTheme(options);
         vl::ThemeWorkspace workspace;
         if (options.maxMemory > 0)
             workspace.Memory.SetLimit(options.maxMemory);

@@ -15,5 +15,7 @@ struct BatchOptions
 };
 
 // Returns 0 on success. On an error prints its text on err, returns 1 and writes or replaces
-// no output file.
+// no output file. The output file is written as OutputTarget says (a device or a named pipe
+// in place); one that is the theme file itself is refused before anything is read. Paths are
+// the bytes of the file names.
 int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err);

@@ -50,7 +50,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         QStringLiteral("With --batch: list each object's image files under it as well."));
     const QCommandLineOption outputOption(
         QStringLiteral("output"),
-        QStringLiteral("With --batch: write the outline to FILE instead of printing it."),
+        QStringLiteral("With --batch: write the outline to FILE instead of printing it. A file "
+                       "is replaced whole; a device or named pipe is written in place."),
         QStringLiteral("FILE"));
     const QCommandLineOption maxMemoryOption(
         QStringLiteral("max-memory"),

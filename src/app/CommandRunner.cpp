@@ -1,5 +1,7 @@
 #include "app/CommandRunner.h"
 
+#include "core/FileNameText.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -28,7 +30,7 @@ bool CommandRunner::Run(const std::function<void()> &command)
         command();
     } catch (const std::exception &e) {
         // Error texts are 8-bit; paths in them are the system's own file names.
-        error = QString::fromLocal8Bit(e.what());
+        error = vl::ReadableFileName(e.what());
     } catch (...) {
         error = QStringLiteral("Unexpected error");
     }

@@ -1,5 +1,8 @@
 #include "app/DroppedItem.h"
 
+#include "core/BytePaths.h"
+#include "core/FileNameText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
@@ -12,9 +15,15 @@ DroppedItem DroppedItem::Of(const QMimeData &data, const QString &themeMask)
         return {};
     const QFileInfo item(urls.first().toLocalFile());
     if (item.isDir())
-        return {Kind::Folder, item.absoluteFilePath()};
+        return {Kind::Folder, item.absoluteFilePath(), {}};
+    // The address carries the name's bytes: decoding it as text would turn a name that is not
+    // UTF-8 into one that does not exist.
+    const std::string bytes = vl::AbsolutePath(
+        QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1())
+            .toStdString());
     // QDir::match ignores letter case, as the file list does.
-    if (item.isFile() && QDir::match(themeMask, item.fileName()))
-        return {Kind::ThemeFile, item.absoluteFilePath()};
+    if (vl::IsRegularFile(bytes) &&
+        QDir::match(themeMask, vl::ReadableFileName(vl::NameOfPath(bytes))))
+        return {Kind::ThemeFile, vl::ReadableFileName(bytes), bytes};
     return {};
 }

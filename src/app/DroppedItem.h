@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QMimeData;
 
 // What a drag over the window carries, as far as the window takes drops: one theme file
@@ -18,6 +20,8 @@ struct DroppedItem
 
     Kind kind = Kind::None;
     QString path;
+    // A theme file's name as the file system holds its bytes, which need not be UTF-8.
+    std::string fileBytes;
 
     static DroppedItem Of(const QMimeData &data, const QString &themeMask);
 };

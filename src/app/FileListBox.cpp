@@ -1,7 +1,13 @@
 #include "app/FileListBox.h"
 
+#include "core/BytePaths.h"
+#include "core/FolderFiles.h"
+
 #include <QDir>
+#include <QFile>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 FileListBox::FileListBox(QWidget *parent) : QListWidget(parent), directory_(QDir::currentPath())
 {
@@ -31,6 +37,18 @@ QString FileListBox::FileName() const
     return current != nullptr ? QDir(directory_).filePath(current->text()) : QString();
 }
 
+std::string FileListBox::FilePath() const
+{
+    const std::string name = CurrentName();
+    return name.empty() ? name : vl::JoinPath(QFile::encodeName(directory_).toStdString(), name);
+}
+
+std::string FileListBox::CurrentName() const
+{
+    const int row = currentRow();
+    return row >= 0 && size_t(row) < names_.size() ? names_[size_t(row)] : std::string();
+}
+
 bool FileListBox::SelectFile(const QString &name)
 {
     const QList<QListWidgetItem *> found = findItems(name, Qt::MatchExactly);
@@ -40,14 +58,36 @@ bool FileListBox::SelectFile(const QString &name)
     return true;
 }
 
+bool FileListBox::SelectFileNamed(const std::string &name)
+{
+    const int row = RowOfName(name);
+    if (row >= 0)
+        setCurrentRow(row);
+    return row >= 0;
+}
+
+bool FileListBox::HoldsFileNamed(const std::string &name) const
+{
+    return RowOfName(name) >= 0;
+}
+
+int FileListBox::RowOfName(const std::string &name) const
+{
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    return found == names_.end() ? -1 : int(found - names_.begin());
+}
+
 void FileListBox::Fill()
 {
     // Refilling is no choice of the user's: it clicks nothing.
     const QSignalBlocker blocker(this);
     clear();
-    QDir folder(directory_);
-    folder.setNameFilters({mask_});
-    folder.setFilter(QDir::Files);
-    folder.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(folder.entryList());
+    names_.clear();
+    QStringList shown;
+    for (vl::ListedFile &file :
+         vl::ListFolderFiles(QFile::encodeName(directory_).toStdString(), mask_)) {
+        shown << file.shownName;
+        names_.push_back(std::move(file.name));
+    }
+    addItems(shown);
 }

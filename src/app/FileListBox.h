@@ -2,9 +2,13 @@
 
 #include <QListWidget>
 
+#include <string>
+#include <vector>
+
 // The file list: the ordinary files of a folder whose names match the mask (letter case
 // ignored), sorted by name, one selected at a time. Every change of the current file,
-// by mouse, keyboard or code, is its click.
+// by mouse, keyboard or code, is its click. Each entry keeps the bytes of its file's name,
+// so that a name that is not UTF-8 is shown readably and still opens its file.
 class FileListBox : public QListWidget
 {
     Q_OBJECT
@@ -15,17 +19,27 @@ public:
     void SetDirectory(const QString &folder);
     QString Mask() const { return mask_; }
     void SetMask(const QString &mask);
-    // The folder and the current file's name joined by one separator; empty without one.
+    // The folder and the current file's name joined by one separator, as shown; empty
+    // without one.
     QString FileName() const;
-    // Makes the named file current; returns false when the list does not hold it.
+    // The same as the bytes that open the file.
+    std::string FilePath() const;
+    // The bytes of the current file's name; empty without one.
+    std::string CurrentName() const;
+    // Makes the file of that shown name, or of that name's bytes, current; false when the
+    // list does not hold it.
     bool SelectFile(const QString &name);
+    bool SelectFileNamed(const std::string &name);
+    bool HoldsFileNamed(const std::string &name) const;
 
 signals:
     void FileClicked(const QString &path);
 
 private:
     void Fill();
+    int RowOfName(const std::string &name) const;
 
     QString directory_;
     QString mask_ = QStringLiteral("*");
+    std::vector<std::string> names_; // by row
 };

@@ -70,7 +70,9 @@ QImage PictureLoader::Load(const QString &path)
     if (!IsKnownExtension(extension))
         throw EPictureError("Unknown picture file extension (." + Local8Bit(extension) + ")");
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    // Opening a named pipe would wait for a writer for ever, and a device may never end: a
+    // picture is a plain file.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw EPictureError("Cannot open file " + Local8Bit(QDir::toNativeSeparators(path)));
     // No metafile decoder is at hand on this platform.
     if (IsMetafile(extension))

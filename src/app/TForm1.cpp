@@ -13,6 +13,7 @@
 #include "app/TwoPanelStatusBar.h"
 #include "app/WindowDescription.h"
 #include "core/AnalysisErrors.h"
+#include "core/BytePaths.h"
 #include "core/TextFunctions.h"
 #include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
@@ -50,7 +51,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
     CreateLayoutPanel1();
     runner_ = new CommandRunner(*this);
     BindEvents();
-    SetExportLocation();
     setAcceptDrops(true);
 }
 
@@ -188,7 +188,8 @@ void TForm1::BindEvents()
                 FileListBox1->SetDirectory(folder);
             });
     connect(FilterComboBox1, &FilterComboBox::MaskChanged, FileListBox1, &FileListBox::SetMask);
-    connect(FileListBox1, &FileListBox::FileClicked, this, &TForm1::FileListBox1DblClick);
+    connect(FileListBox1, &FileListBox::FileClicked, this,
+            [this] { FileListBox1DblClick(FileListBox1->FilePath()); });
     connect(Analyse, &QPushButton::clicked, this, &TForm1::AnalyseClick);
     connect(AddToTree, &QPushButton::clicked, this, &TForm1::AddToTreeClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -201,14 +202,6 @@ void TForm1::BindEvents()
     connect(ObjectProps, &THETreeView::MouseDown, this, &TForm1::ObjectPropsMouseDown);
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
-}
-
-void TForm1::SetExportLocation()
-{
-    const QString home = QDir::homePath();
-    workspace_.ExportPath =
-        LocalBytes(QDir(home).filePath(QStringLiteral("VL Theme Analysis.Txt")));
-    workspace_.ExportFolder = LocalBytes(home);
 }
 
 void TForm1::FormCreate()
@@ -230,21 +223,34 @@ void TForm1::SetThemeDir(const QString &folder)
 
 void TForm1::OpenThemeFile(const QString &path)
 {
-    const QFileInfo file(path);
+    OpenThemeFile(LocalBytes(path));
+}
+
+void TForm1::OpenThemeFile(const std::string &path)
+{
+    const std::string file = vl::AbsolutePath(path);
+    const std::string name = vl::NameOfPath(file);
     bool listed = false;
     RunCommand([&] {
-        if (!file.isFile())
-            throw vl::EFileError("Cannot open file " + LocalBytes(path));
-        DirectoryListBox1->SetDirectory(file.absolutePath());
-        listed = !FileListBox1->findItems(file.fileName(), Qt::MatchExactly).isEmpty();
+        if (!vl::IsRegularFile(file))
+            throw vl::EFileError("Cannot open file " + path);
+        // The folder list holds folders as text: one whose name is not UTF-8 cannot be shown.
+        const QString folder = FromLocalBytes(vl::FolderOfPath(file));
+        if (LocalBytes(folder) != vl::FolderOfPath(file))
+            throw vl::EFileError("Cannot open file " + path + ": its folder's name is not UTF-8");
+        DirectoryListBox1->SetDirectory(QDir::cleanPath(folder));
+        listed = FileListBox1->HoldsFileNamed(name);
         if (!listed) {
-            throw vl::EFileError(LocalBytes(path) + " is not a theme file (" +
+            throw vl::EFileError(path + " is not a theme file (" +
                                  LocalBytes(FileListBox1->Mask()) + ")");
         }
     });
-    // The selection runs the reader as its own command, as a click would.
-    if (listed)
-        FileListBox1->SelectFile(file.fileName());
+    // The selection runs the reader as its own command, as a click would; the file that is
+    // selected already is read again, as a click on it would.
+    if (listed && FileListBox1->CurrentName() == name)
+        FileListBox1DblClick(FileListBox1->FilePath());
+    else if (listed)
+        FileListBox1->SelectFileNamed(name);
 }
 
 void TForm1::FormDestroy()
@@ -324,7 +330,7 @@ void TForm1::OpenDropped(const DroppedItem &item)
 {
     switch (item.kind) {
     case DroppedItem::Kind::ThemeFile:
-        OpenThemeFile(item.path);
+        OpenThemeFile(item.fileBytes);
         break;
     case DroppedItem::Kind::Folder:
         MoveToFolder(item.path);
@@ -342,7 +348,12 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FileListBox1DblClick(const QString &path)
 {
-    RunCommand([this, path] { commands_.FileListBox1DblClick(LocalBytes(path)); });
+    FileListBox1DblClick(LocalBytes(path));
+}
+
+void TForm1::FileListBox1DblClick(const std::string &path)
+{
+    RunCommand([this, path] { commands_.FileListBox1DblClick(path); });
 }
 
 void TForm1::AnalyseClick()
@@ -372,7 +383,15 @@ void TForm1::AddPropertiesClick()
 
 void TForm1::ExporttofileClick()
 {
-    RunCommand([this] { commands_.ExporttofileClick(); });
+    RunCommand([this] {
+        try {
+            commands_.ExporttofileClick();
+        } catch (const vl::EOutputError &error) {
+            // The error box keeps Export's own text; the reason is shown beside it.
+            ShowStatus(1, error.Reason());
+            throw;
+        }
+    });
 }
 
 void TForm1::ObjectPropsClick()

@@ -43,8 +43,10 @@ public:
     void FormCreate();
     // In place of the lookup: the theme folder is given.
     void SetThemeDir(const QString &folder);
-    // A theme file given at start or dropped on the window: its folder is opened and the file
-    // selected, as a user would click it.
+    // A theme file given at start (or dropped): its folder is opened and the file selected,
+    // as a user would click it. The path is the bytes of the file's name, so that a name that
+    // is not UTF-8 opens too; the text form is for names that are text.
+    void OpenThemeFile(const std::string &path);
     void OpenThemeFile(const QString &path);
     // The program ends: the theme folder is forgotten.
     void FormDestroy();
@@ -66,6 +68,7 @@ public:
     }
 
     // Event handlers.
+    void FileListBox1DblClick(const std::string &path); // the bytes of the file's name
     void FileListBox1DblClick(const QString &path);
     void AnalyseClick();
     void AddToTreeClick();
@@ -127,7 +130,6 @@ private:
     QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
                               const QRect &bounds, bool visible, bool enabled);
     void BindEvents();
-    void SetExportLocation();
     void RunCommand(const std::function<void()> &command);
     void MoveToFolder(const QString &folder);
     void PreviewSelectedImage();

@@ -4,9 +4,9 @@
 #include "app/TForm1.h"
 #include "app/Version.h"
 #include "app/WindowPlacement.h"
+#include "core/FileNameText.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 
@@ -15,12 +15,28 @@
 
 namespace {
 
+// The arguments as the parser's text, each of them coming back to exactly its bytes: a file
+// name that is not UTF-8 still names its file.
+QStringList ArgumentsOf(int argc, char **argv)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments();
+#else
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << vl::LosslessFileNameText(argv[i]);
+    return arguments;
+#endif
+}
+
 CommandLineRequest ParseArguments(int argc, char **argv)
 {
     // An application object of its own, so that the help names the program; the one that
     // runs comes after, of the kind the request needs.
     const QCoreApplication parsing(argc, argv);
-    return ParseCommandLine(QCoreApplication::arguments());
+    return ParseCommandLine(ArgumentsOf(argc, argv));
 }
 
 int PrintText(const QString &text, std::FILE *stream, int exitCode)
@@ -34,8 +50,8 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     // No display is needed: no widget is made.
     QCoreApplication app(argc, argv);
     BatchOptions options;
-    options.themePath = QFile::encodeName(request.themeFile).toStdString();
-    options.outputPath = QFile::encodeName(request.outputPath).toStdString();
+    options.themePath = vl::FileNameBytes(request.themeFile);
+    options.outputPath = vl::FileNameBytes(request.outputPath);
     options.properties = request.properties;
     options.maxMemory = request.maxMemory;
     return RunBatch(options, std::cout, std::cerr);
@@ -72,7 +88,9 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
     placement.Restore(form);
     form.show();
     if (!request.themeFile.isEmpty())
-        QTimer::singleShot(0, &form, [&form, &request] { form.OpenThemeFile(request.themeFile); });
+        QTimer::singleShot(0, &form, [&form, &request] {
+            form.OpenThemeFile(vl::FileNameBytes(request.themeFile));
+        });
     const int exitCode = app.exec();
     placement.Save(form);
     form.FormDestroy();

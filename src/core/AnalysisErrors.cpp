@@ -7,4 +7,9 @@ EListError::EListError(int index)
 {
 }
 
+EOutputError::EOutputError(const std::string &text, std::string reason)
+    : EFileError(text), reason_(std::move(reason))
+{
+}
+
 } // namespace vl

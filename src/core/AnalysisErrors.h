@@ -33,6 +33,17 @@ public:
     using EAnalysisError::EAnalysisError;
 };
 
+// An output that cannot be created or written; Reason() is the system's word for why.
+class EOutputError : public EFileError
+{
+public:
+    EOutputError(const std::string &text, std::string reason);
+    const std::string &Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
 // The outline grew past the node limit of OutlineTree.
 class EOutlineLimit : public EAnalysisError
 {

@@ -2,9 +2,7 @@
 
 #include "core/AlphabeticalOrder.h"
 #include "core/AnalysisErrors.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "core/OutputTarget.h"
 
 #include <algorithm>
 #include <numeric>
@@ -412,20 +410,30 @@ bool OutlineTree::WriteOutline(const ByteWriter &write) const
     return chunk.empty() || write(chunk.data(), chunk.size());
 }
 
+void OutlineTree::WriteOutline(OutputTarget &target) const
+{
+    // Write fails by throwing: every piece is taken.
+    WriteOutline([&target](const char *bytes, size_t size) {
+        target.Write(std::string_view(bytes, size));
+        return true;
+    });
+}
+
+void OutlineTree::WriteOutlineFile(const std::string &path) const
+{
+    OutputTarget target(path);
+    WriteOutline(target);
+    target.Commit();
+}
+
 void OutlineTree::SaveOutline(const std::string &path) const
 {
-    // Written beside the target and renamed over it only when complete, so a failed
-    // export leaves the previous file as it was.
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const auto writeOut = [&file](const char *bytes, size_t size) {
-        return file.write(bytes, static_cast<qint64>(size)) == static_cast<qint64>(size);
-    };
-    // commit() does not notice a failure of its own last flush: flushed first, a disk that
-    // fills up on the last bytes leaves the previous file in place instead of a cut one.
-    const bool written =
-        file.open(QIODevice::WriteOnly) && WriteOutline(writeOut) && file.flush() && file.commit();
-    if (!written)
-        throw EFileError("Cannot create file " + path);
+    try {
+        WriteOutlineFile(path);
+    } catch (const EOutputError &error) {
+        // Whatever failed, the export's own text; the reason goes along for whoever shows it.
+        throw EOutputError("Cannot create file " + path, error.Reason());
+    }
 }
 
 void OutlineTree::SetNodeLimit(int limit)

@@ -11,6 +11,7 @@ namespace vl {
 
 class AlphabeticalOrder;
 class OutlineTree;
+class OutputTarget;
 
 // One node of an outline: its text, its parent and its children in order.
 class OutlineNode
@@ -102,9 +103,14 @@ public:
 
     // Empties lines and fills it with one outline line per node: level spaces, then the text.
     void ExportLines(std::vector<std::string> &lines) const;
-    // Writes the outline lines, each ended by CR LF, to path; fails with EFileError
-    // "Cannot create file %s". The previous file survives a failed write.
+    // Writes the outline lines, each ended by CR LF, to path (see OutputTarget); fails with
+    // EOutputError "Cannot create file %s", whose Reason() says why. The previous file
+    // survives a failed write.
     void SaveOutline(const std::string &path) const;
+    // The same, failing with the text that names what failed and why (see OutputTarget).
+    void WriteOutlineFile(const std::string &path) const;
+    // The outline lines, each ended by CR LF, to target; not committed.
+    void WriteOutline(OutputTarget &target) const;
     // The bytes SaveOutline writes: every outline line followed by CR LF.
     std::string OutlineBytes() const;
     // Hands the bytes of OutlineBytes to write in pieces of about a megabyte, so that a deep

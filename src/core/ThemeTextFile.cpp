@@ -2,8 +2,11 @@
 
 #include "core/AnalysisErrors.h"
 
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace vl {
@@ -19,13 +22,24 @@ constexpr qint64 kChunkSize = 1 << 20;
 
 ThemeTextFile::ThemeTextFile(const std::string &path)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     // A named pipe or a device would block the open or never end; a theme is a plain file.
-    const QFileInfo info(file);
-    if (info.exists() && !info.isFile() && !info.isDir())
+    // Looked at before opening, so that opening one has no effect either.
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw EFileError("Cannot open file " + path + ": not a regular file");
-    if (!file.open(QIODevice::ReadOnly))
+    // By the bytes of its name: a name that is not UTF-8 opens all the same.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw EFileError("Cannot open file " + path + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EFileError("Cannot open file " + path + ": not a regular file");
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw EFileError("Cannot open file " + path + ": " + file.errorString().toStdString());
+    }
     ReadWhole(file, path);
 }
 

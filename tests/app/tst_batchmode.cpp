@@ -1,10 +1,21 @@
 #include "app/BatchMode.h"
+#include "support/ImmutableFolder.h"
 #include "support/TestSupport.h"
+#include "support/ThemeGenerator.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <future>
+#include <optional>
+#include <sched.h>
 #include <sstream>
 
 namespace {
@@ -18,6 +29,56 @@ const QByteArray kOutline = "Theme\r\n Clock (shows the time)\r\n  Hand \r\n";
 const QByteArray kOutlineWithImages = "Theme\r\n Clock (shows the time)\r\n  IMAGEFILE "
                                       "clock.bmp\r\n  Hand \r\n   IMAGEFILE hand.bmp\r\n";
 
+const QFileDevice::Permissions kKeptPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                  QFileDevice::ReadGroup;
+
+// A file system of a few pages, mounted while this lives.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &folder) : folder_(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        mounted_ = ::mount("vltest", folder_.constData(), "tmpfs", 0, "size=16k") == 0;
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool IsMounted() const { return mounted_; }
+    // Takes every byte that is left.
+    void Fill() const
+    {
+        QFile filler(QFile::decodeName(folder_) + "/filler");
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(512, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+    }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
+// Reads a named pipe to its end on a thread of its own, as a waiting reader would.
+std::future<QByteArray> ReadPipe(const QString &path)
+{
+    return std::async(std::launch::async, [path] { return ReadFileBytes(path); });
+}
+
+// What kind of node path is itself (a link is a link), 0 when there is none.
+unsigned NodeKind(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 } // namespace
 
 class TestBatchMode : public QObject
@@ -25,10 +86,16 @@ class TestBatchMode : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void writesOutline_data();
     void writesOutline();
     void errorWritesNothing_data();
     void errorWritesNothing();
+    void outputTargets_data();
+    void outputTargets();
+
+private:
+    bool privateMounts_ = false;
 };
 
 void TestBatchMode::writesOutline_data()
@@ -119,6 +186,162 @@ void TestBatchMode::errorWritesNothing()
     QCOMPARE(ReadFileBytes(existing), QByteArray("previous\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
              theme.isEmpty() ? 1 : 2);
+}
+
+void TestBatchMode::initTestCase()
+{
+    // A file system mounted by a test stays the test's own and goes with it.
+    privateMounts_ = ::unshare(CLONE_NEWNS) == 0 &&
+                     ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+void TestBatchMode::outputTargets_data()
+{
+    // What --output names, whether the outline gets there, and the error otherwise (%1 the
+    // output path).
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("new file") << "new" << true << "";
+    QTest::newRow("existing file") << "existing" << true << "";
+    QTest::newRow("link to a file") << "link" << true << "";
+    QTest::newRow("named pipe with a reader") << "pipe" << true << "";
+    QTest::newRow("named pipe whose reader leaves")
+        << "pipe reader leaves" << false << "Cannot write file %1: Broken pipe";
+    QTest::newRow("character device") << "device" << true << "";
+    QTest::newRow("folder") << "folder" << false << "Cannot create file %1: Is a directory";
+    QTest::newRow("theme by its own name")
+        << "theme" << false << "Cannot write file %1: it is the theme file itself";
+    QTest::newRow("theme through a link")
+        << "theme link" << false << "Cannot write file %1: it is the theme file itself";
+    QTest::newRow("theme through ./")
+        << "theme dot" << false << "Cannot write file %1: it is the theme file itself";
+    QTest::newRow("device that is full")
+        << "full device" << false << "Cannot write file %1: No space left on device";
+    QTest::newRow("full file system")
+        << "full file system" << false << "Cannot write file %1: No space left on device";
+    QTest::newRow("folder without write permission")
+        << "read-only folder" << false << "Cannot create file %1: ";
+}
+
+void TestBatchMode::outputTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("theme.INI");
+    QVERIFY(QFile::copy(QString::fromStdString(WorkedExample()), theme));
+    QString output = dir.filePath("outline.txt");
+    const QByteArray previous = "an older and much longer outline\r\n";
+    std::optional<SmallFileSystem> small;
+    std::optional<ImmutableFolder> immutable;
+    std::future<QByteArray> reader;
+    // Relative outputs are taken from the theme's folder.
+    const QString workingFolder = QDir::currentPath();
+    const auto restoreWorkingFolder = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    if (target == "existing" || target == "link") {
+        WriteFileBytes(output, previous);
+        QVERIFY(QFile::setPermissions(output, kKeptPermissions));
+        if (target == "link") {
+            QVERIFY(QFile::link(output, dir.filePath("link.txt")));
+            output = dir.filePath("link.txt");
+        }
+    } else if (target == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+        reader = ReadPipe(output);
+    } else if (target == "pipe reader leaves") {
+        // An outline larger than a pipe holds, so that the writer is still writing.
+        WriteFileBytes(theme, QByteArray::fromStdString(ThemeGenerator::GenerateChains(400)));
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+        reader = std::async(std::launch::async, [output] {
+            QFile pipe(output);
+            return pipe.open(QIODevice::ReadOnly) ? pipe.read(1) : QByteArray();
+        });
+    } else if (target == "device") {
+        output = MakeCharacterDevice(dir.path(), "null", 3);
+        if (output.isEmpty())
+            QSKIP("devices cannot be made here");
+    } else if (target == "full device") {
+        output = FullDevice(dir.path());
+    } else if (target == "folder") {
+        output = dir.path();
+    } else if (target == "theme") {
+        output = theme;
+    } else if (target == "theme link") {
+        QVERIFY(QFile::link(theme, dir.filePath("link.INI")));
+        output = dir.filePath("link.INI");
+    } else if (target == "theme dot") {
+        output = "./theme.INI";
+    } else if (target == "full file system") {
+        if (!privateMounts_)
+            QSKIP("no file system can be mounted here");
+        small.emplace(dir.filePath("small"));
+        if (!small->IsMounted())
+            QSKIP("no file system can be mounted here");
+        output = dir.filePath("small/outline.txt");
+        WriteFileBytes(output, previous);
+        small->Fill();
+    } else if (target == "read-only folder") {
+        WriteFileBytes(output, previous);
+        if (::geteuid() == 0) {
+            immutable.emplace(dir.path());
+            if (!immutable->IsSet())
+                QSKIP("the superuser writes anywhere, and no folder can be made immutable here");
+        } else {
+            QVERIFY(
+                QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+    }
+    const QByteArray themeBytes = ReadFileBytes(theme);
+    const unsigned kindBefore = NodeKind(output);
+    const QByteArray before = S_ISREG(kindBefore) ? ReadFileBytes(output) : QByteArray();
+
+    BatchOptions options;
+    options.themePath = theme.toStdString();
+    options.outputPath = output.toStdString();
+    std::ostringstream out, err;
+    const int exitCode = RunBatch(options, out, err);
+    if (target.startsWith("pipe") && exitCode != 0) // a reader would wait for ever
+        ::close(::open(QFile::encodeName(output).constData(), O_WRONLY | O_NONBLOCK));
+    immutable.reset();
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QCOMPARE(out.str(), std::string());
+    QCOMPARE(ReadFileBytes(theme), themeBytes);
+    // Nothing is ever replaced by a node of another kind: a link stays a link, a device a
+    // device, a pipe a pipe.
+    QCOMPARE(NodeKind(output), kindBefore == 0 && written ? unsigned(S_IFREG) : kindBefore);
+    if (target == "pipe")
+        QCOMPARE(reader.get(), kOutline);
+    if (target == "pipe reader leaves")
+        QCOMPARE(reader.get(), QByteArray("T"));
+    if (written) {
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(err.str(), std::string());
+        if (target != "pipe" && target != "device")
+            QCOMPARE(ReadFileBytes(output), kOutline);
+        // A replaced file keeps its permissions.
+        if (target == "existing" || target == "link")
+            QCOMPARE(QFile::permissions(output), kKeptPermissions);
+        return;
+    }
+    QCOMPARE(exitCode, 1);
+    const QString message = QString::fromStdString(err.str());
+    const QString expected = error.arg(output);
+    if (expected.endsWith(": ")) // the reason is the system's own
+        QVERIFY2(message.startsWith(expected) && message.size() > expected.size() + 1,
+                 qPrintable(message));
+    else
+        QCOMPARE(message, expected + '\n');
+    QCOMPARE(S_ISREG(kindBefore) ? ReadFileBytes(output) : QByteArray(), before);
+    // Nothing left behind: no temporary file beside the target.
+    const QStringList left =
+        QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(left.filter("outline.txt.").size(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestBatchMode)

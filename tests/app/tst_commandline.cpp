@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Version.h"
+#include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +21,7 @@ private slots:
     void helpNamesEveryOption();
     void programAnswers_data();
     void programAnswers();
+    void namesThatAreNotUtf8Open();
 };
 
 void TestCommandLine::parses_data()
@@ -173,6 +175,29 @@ void TestCommandLine::programAnswers()
     QVERIFY2(output.startsWith(printed.toUtf8()), output.left(200).constData());
     if (exitCode != 0)
         QVERIFY(!process.readAllStandardError().isEmpty());
+}
+
+void TestCommandLine::namesThatAreNotUtf8Open()
+{
+    const QString program = QStringLiteral(VL_BINARY_DIR "/vlanalyse");
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    // Names made on Windows: "é" as the single byte E9, which is not UTF-8.
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    WriteFileBytes(
+        folder + "/th\xe9me.INI",
+        ReadFileBytes(QStringLiteral(VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI")));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    // A shell hands the program the bytes themselves; QProcess would hand it UTF-8.
+    process.start("/bin/sh", {"-c",
+                              "exec \"$0\" --batch --output \"$(printf 'out\\351.txt')\" "
+                              "\"$(printf 'th\\351me.INI')\"",
+                              program});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QVERIFY(ReadFileBytes(folder + "/out\xe9.txt").startsWith("Theme\r\n Desktop (The whole"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -95,6 +95,7 @@ private slots:
     void lookupMovesFolderList();
     void lookupOfMissingFolderReportsAndOpens();
     void themeFileFromCommandLine();
+    void themeNamedInWindows1252Opens();
     void largeAnalysisStaysResponsive();
 
 private:
@@ -582,6 +583,34 @@ void TestMainWindow::themeFileFromCommandLine()
     form.OpenThemeFile(ThemeDir() + "/none.INI");
     QCOMPARE(closer.texts, QStringList({ThemeDir() + "/notes.txt is not a theme file (*.INI)",
                                         "Cannot open file " + ThemeDir() + "/none.INI"}));
+}
+
+void TestMainWindow::themeNamedInWindows1252Opens()
+{
+    // A name made on Windows: "é" as the single byte E9, which is not UTF-8.
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/Th\xe9me.INI";
+    WriteFileBytes(path, "OBJECT\r\nOBJID Caf\xe9\r\nPARENTID 0\r\n!OBJECT\r\n");
+    MessageBoxCloser closer;
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    const QString shown = QString::fromUtf8("Th\xc3\xa9me.INI");
+    QVERIFY(form.FileListBox1->SelectFile(shown));
+    QCOMPARE(form.FileListBox1->FileName(), dir.filePath(shown));
+    QCOMPARE(form.FileListBox1->FilePath(), path);
+    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    form.AnalyseClick();
+    QCOMPARE(Outline(form.Workspace().TreeView1), (std::vector<std::string>{"Theme", " Caf\xe9"}));
+
+    // Given as the program's argument, by its bytes.
+    form.FileListBox1DblClick(std::string(path + ".gone"));
+    form.OpenThemeFile(path);
+    QCOMPARE(form.FileListBox1->FilePath(), path);
+    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QVERIFY(form.Analyse->isEnabled());
+    QCOMPARE(closer.texts.size(), 1);
+    QVERIFY2(closer.texts[0].startsWith("Cannot open file " + dir.filePath(shown) + ".gone: "),
+             qPrintable(closer.texts[0]));
 }
 
 void TestMainWindow::largeAnalysisStaysResponsive()

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Loading pictures for the preview, and the files that image entries name.
 class TestPictureLoader : public QObject
 {
@@ -67,33 +69,47 @@ void TestPictureLoader::loadsByExtension()
 void TestPictureLoader::failsWithItsText_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes"); // null: the file is not written
+    QTest::addColumn<QString>("kind");     // what stands at the path: file, none, pipe, folder
+    QTest::addColumn<QByteArray>("bytes"); // the file's
     QTest::addColumn<QString>("error");    // %1 stands for the path
 
     QByteArray absurd = EncodedPicture({4, 4}, "BMP");
     qToLittleEndian<qint32>(100000, absurd.data() + 18);
     qToLittleEndian<qint32>(100000, absurd.data() + 22);
 
-    QTest::newRow("missing") << "missing.bmp" << QByteArray() << "Cannot open file %1";
-    QTest::newRow("unknown extension")
-        << "photo.png" << EncodedPicture({2, 2}, "PNG") << "Unknown picture file extension (.png)";
-    QTest::newRow("no extension") << "bmpfile" << EncodedPicture({2, 2}, "BMP")
-                                  << "Unknown picture file extension (.)";
-    QTest::newRow("damaged") << "broken.bmp" << QByteArray("BM not a bitmap at all")
-                             << "Bitmap image is not valid";
-    QTest::newRow("other format inside")
-        << "png.bmp" << EncodedPicture({2, 2}, "PNG") << "Bitmap image is not valid";
-    QTest::newRow("absurd size in header") << "huge.bmp" << absurd << "Bitmap image is not valid";
-    QTest::newRow("metafile") << "logo.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
-                              << "Metafile pictures cannot be shown (.wmf)";
+    const auto row = [](const char *name, const char *file, const char *kind,
+                        const QByteArray &bytes, const char *error) {
+        QTest::newRow(name) << QString(file) << QString(kind) << bytes << QString(error);
+    };
+    row("missing", "missing.bmp", "none", {}, "Cannot open file %1");
+    // Nobody writes to it: opening it would wait for ever.
+    row("named pipe", "pipe.bmp", "pipe", {}, "Cannot open file %1");
+    row("folder", "folder.bmp", "folder", {}, "Cannot open file %1");
+    row("unknown extension", "photo.png", "file", EncodedPicture({2, 2}, "PNG"),
+        "Unknown picture file extension (.png)");
+    row("no extension", "bmpfile", "file", EncodedPicture({2, 2}, "BMP"),
+        "Unknown picture file extension (.)");
+    row("damaged", "broken.bmp", "file", "BM not a bitmap at all", "Bitmap image is not valid");
+    row("other format inside", "png.bmp", "file", EncodedPicture({2, 2}, "PNG"),
+        "Bitmap image is not valid");
+    row("absurd size in header", "huge.bmp", "file", absurd, "Bitmap image is not valid");
+    row("metafile", "logo.wmf", "file", "\xd7\xcd\xc6\x9a",
+        "Metafile pictures cannot be shown (.wmf)");
 }
 
 void TestPictureLoader::failsWithItsText()
 {
     QFETCH(QString, name);
+    QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
-    const QString path = bytes.isNull() ? dir_.filePath(name) : Write(name, bytes);
+    const QString path = dir_.filePath(name);
+    if (kind == "file")
+        Write(name, bytes);
+    else if (kind == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
     QElapsedTimer timer;
     timer.start();
     try {

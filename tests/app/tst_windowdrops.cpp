@@ -3,13 +3,16 @@
 #include "app/FileListBox.h"
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
+#include "support/DragAndDrop.h"
 #include "support/TestSupport.h"
 
-#include <QMimeData>
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <unistd.h>
 
 // Files and folders dropped on the window: a theme file opens as if picked in the file list,
 // a folder moves the folder list, anything else is refused, and nothing is taken while a
@@ -24,43 +27,13 @@ private slots:
     void dropsOpenWhatTheyCarry();
     void onlyCopiesAreTaken();
     void dropsAreRefusedWhileCommandRuns();
+    void themeNamedInWindows1252DropsByItsBytes();
 
 private:
     QString Path(const QString &relative) const { return home_.filePath(relative); }
 
     QTemporaryDir home_;
 };
-
-namespace {
-
-std::unique_ptr<QMimeData> Carrying(const QList<QUrl> &urls)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
-    return data;
-}
-
-// Sends a drag's entry and, when it is taken, its drop over a control of the window (the
-// window itself by default); returns whether the window took it.
-bool DragAndDrop(TForm1 &form, const QMimeData &data,
-                 Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, QWidget *over = nullptr)
-{
-    QWidget *target = over != nullptr ? over : &form;
-    const QPoint centre = target->rect().center();
-    QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    if (enter.dropAction() != Qt::CopyAction)
-        qWarning("drag taken as %d, not as a copy", int(enter.dropAction()));
-    QDropEvent drop(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    // What was dropped opens once the drop has returned.
-    QCoreApplication::processEvents();
-    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-}
-
-} // namespace
 
 void TestWindowDrops::initTestCase()
 {
@@ -144,6 +117,25 @@ void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
     // Afterwards the window takes it again, over any of its controls.
     QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
     QCOMPARE(form.FileListBox1->FileName(), Path("themes/Clock.INI"));
+}
+
+void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
+{
+    // "\xe9" alone is not UTF-8: only the address's bytes reach the file.
+    QVERIFY(QDir().mkpath(Path("windows")));
+    const std::string folder = QFile::encodeName(Path("windows")).toStdString();
+    const std::string file = folder + "/Th\xe9me.INI";
+    WriteFileBytes(file, "OBJECT\r\nOBJID Caf\xe9\r\nPARENTID 0\r\n!OBJECT\r\n");
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    const QUrl url =
+        QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"));
+    QVERIFY(DragAndDrop(form, *Carrying({url})));
+    QCOMPARE(form.FileListBox1->FilePath(), file);
+    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QVERIFY(form.Analyse->isEnabled());
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::unlink(file.c_str()), 0);
 }
 
 QTEST_MAIN(TestWindowDrops)

@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
+#include "support/ImmutableFolder.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -21,10 +22,7 @@
 #include <QtTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <optional>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,33 +64,6 @@ std::vector<std::string> Outline(const vl::OutlineTree &tree)
     return lines;
 }
 
-// Marks a folder immutable, so that not even the superuser can create a file in it; the
-// mark goes when this goes.
-class ImmutableFolder
-{
-public:
-    explicit ImmutableFolder(const QString &path)
-        : fd_(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY))
-    {
-        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
-               Change(flags_ | FS_IMMUTABLE_FL);
-    }
-    ~ImmutableFolder()
-    {
-        if (set_)
-            Change(flags_);
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool IsSet() const { return set_; }
-
-private:
-    bool Change(int flags) { return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
-    int fd_;
-    int flags_ = 0;
-    bool set_ = false;
-};
-
 bool SelectFile(TForm1 &form, const QString &name)
 {
     return form.FileListBox1->SelectFile(name);
@@ -114,6 +85,7 @@ private slots:
     void hugeLineShownInTheWindow();
     void failedExportKeepsThePreviousFile_data();
     void failedExportKeepsThePreviousFile();
+    void exportToADeviceWritesInPlaceAndSaysWhy();
     void outlineLimitReportedAndNextAnalysisWorks();
     void deepOutlineShownExpanded();
     void damagedPicturesKeepTheShownOne_data();
@@ -327,6 +299,22 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     form.ExporttofileClick();
     QCOMPARE(ReadFileBytes(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+}
+
+void TestWindowAfterErrors::exportToADeviceWritesInPlaceAndSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString device = FullDevice(dir.path());
+    TForm1 form;
+    form.SetDocumentOpener([](const QString &, const QString &) {});
+    form.Workspace().ExportPath = QFile::encodeName(device).toStdString();
+    MessageBoxCloser closer;
+    form.ExporttofileClick();
+    QCOMPARE(closer.texts, QStringList{"Cannot create file " + device});
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
+    QCOMPARE(form.StatusBar1->PanelText(1), QString("No space left on device"));
+    struct stat info = {};
+    QVERIFY(::stat(QFile::encodeName(device).constData(), &info) == 0 && S_ISCHR(info.st_mode));
 }
 
 void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()

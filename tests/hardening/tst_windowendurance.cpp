@@ -1,0 +1,970 @@
+// Long random use of the main window. Seeded runs of what a user does (choosing theme files,
+// awkward ones among them; Analyse, Add Properties and Export; moving through, expanding and
+// editing both outlines; setting sort types; resizing; opening folders; dropping files and
+// folders; closing the window, also in the middle of a command) check the window's rules
+// after every step: the buttons' states, the cursor, the roots of both outlines and what the
+// views show of them, the status texts, the export, what goes to the desktop, no box left
+// open. A failure names the seed and the step; VL_ENDURANCE_SEED=S VL_ENDURANCE_STEPS=N
+// replays that run alone.
+#include "app/CommandRunner.h"
+#include "app/DirectoryListBox.h"
+#include "app/FileListBox.h"
+#include "app/ImageEntry.h"
+#include "app/TForm1.h"
+#include "app/THETreeView.h"
+#include "app/TwoPanelStatusBar.h"
+#include "core/Windows1252.h"
+#include "layout/TLayoutPanel.h"
+#include "support/DragAndDrop.h"
+#include "support/MessageBoxCloser.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr int kChunks = 25;
+constexpr int kStepsPerChunk = 4000;
+constexpr int kDay = 24 * 3600 * 1000;
+
+QByteArray Object(const QByteArray &name, const QByteArray &parent, const QByteArray &body = {})
+{
+    return "OBJECT\r\nOBJID " + name + "\r\nPARENTID " + parent + "\r\n" + body + "!OBJECT\r\n";
+}
+
+QByteArray Image(const QByteArray &file)
+{
+    return "IMAGEFILE " + file + "\r\n";
+}
+
+QByteArray Comment(const QByteArray &text)
+{
+    return "COMMENTS\r\n" + text + "\r\n!COMMENTS\r\n";
+}
+
+// Bytes that are no theme at all, the same in every run.
+QByteArray BinaryBytes()
+{
+    std::mt19937 bytes(13);
+    QByteArray binary(2048, '\0');
+    for (char &byte : binary)
+        byte = static_cast<char>(bytes() & 0xff);
+    return binary;
+}
+
+// How Analyse ends on a file.
+struct AnalyseEnd
+{
+    QString error; // empty: it completes
+    bool afterTreeBuilder = false;
+};
+
+struct ThemeFile
+{
+    QString name;
+    QByteArray bytes;
+    AnalyseEnd analyse;
+};
+
+// The theme folder's files: a plain theme, one with pictures of every kind, duplicates and a
+// loop, and the awkward ones.
+QList<ThemeFile> ThemeFiles()
+{
+    const QByteArray clock = Object("Clock", "0", Comment("shows the time") + Image("clock.bmp")) +
+                             Object("Hand", "Clock", Image("hand.bmp") + Image("parts\\tip.bmp"));
+    const QByteArray pictures =
+        Object("Clock", "0",
+               Comment("shows the time, see clock.bmp") + Image("clock.bmp") + Image("hand.BMP")) +
+        Object("Face", "Clock",
+               Image("bmp\\face.ico") + Image("parts\\tip.bmp") + Image("broken.bmp")) +
+        Object("Odd", "0",
+               Image("missing.bmp") + Image("bmpnotes.txt") + Image("x.bmp.desktop") +
+                   Image("pipe.bmp") + Comment("IMAGEFILE hand.bmp"));
+    const QByteArray duplicates = Object("Twin", "0") + Object("Twin", "0") + Object("b", "Twin") +
+                                  Object("A", "Twin", Image("clock.bmp")) +
+                                  Object("Loop1", "Loop2") + Object("Loop2", "Loop1") +
+                                  Object("C", "0");
+    return {
+        {"Clock.INI", clock, {}},
+        {"Other/Other.INI", clock, {}},
+        {"Pictures.INI", pictures, {}},
+        {"Duplicates.INI", duplicates, {}},
+        {"Empty.INI", "", {}},
+        // The last object has no end: the comment search runs past the last line.
+        {"Unclosed.INI",
+         Object("First", "0") + "OBJECT\r\nOBJID Last\r\nPARENTID First\r\n" + Image("clock.bmp"),
+         {"List index out of bounds (8)", true}},
+        // No parent line after the last identifier.
+        {"EndsAtId.INI",
+         Object("First", "0") + "OBJECT\r\nOBJID Last\r\n",
+         {"List index out of bounds (6)", false}},
+        // Lines end at carriage returns: this is one line.
+        {"LineFeeds.INI",
+         "OBJECT\nOBJID Unix\nPARENTID 0\nIMAGEFILE clock.bmp\n!OBJECT\n",
+         {"List index out of bounds (4)", false}},
+        {"Binary.INI", BinaryBytes(), {}},
+    };
+}
+
+// Every text a command shows in either status panel.
+const QRegularExpression kStatus0(
+    "^(|Reading Theme File\\.\\.\\.|Theme File Read!|Analysing\\.\\.\\.|"
+    "Adding Parent Objects To Tree\\.\\.\\.|Adding Level \\d+ objects\\.\\.\\.|"
+    "Finished Adding To Tree!|Sorting\\.\\.\\.|Sorted!|Searching For Comments\\.\\.\\.|"
+    "Search Completed!|Adding Images\\.\\.\\.|\\d+ Images found!|Exporting to File\\.\\.\\.|"
+    "Analysis Exported To File!)$");
+const QRegularExpression
+    kStatus1("^(|Object : \\d+|Getting List Of Parents\\.\\.\\.|Adding Child Objects\\.\\.\\.|"
+             "Object : \\d+ of \\d+|All Objects Updated!|Adding for [\\s\\S]*|"
+             "Left click on a bitmap to view it\\. Then right click to edit\\.)$");
+const QString kImagesHint = "Left click on a bitmap to view it. Then right click to edit.";
+// Error boxes a command may end with.
+const QString kListError = "^List index out of bounds \\(\\d+\\)$";
+// Add Properties after a failed analysis finds fewer nodes in ObjectProps than in TreeView1.
+const QString kImageListErrors = "^(List index out of bounds \\(\\d+\\)|Invalid index)$";
+const QString kPictureErrors = "^(Cannot open file .*|Bitmap image is not valid|"
+                               "Unknown picture file extension \\(\\..*\\))$";
+
+// The state the window's rules give after the steps so far.
+struct Expected
+{
+    bool analyse = false;
+    bool exportFile = false;
+    bool addProperties = false;
+    bool sort = false;
+    QString treeRoot = "Theme";
+    std::optional<QString> propsRoot; // none while ObjectProps is empty
+    QString readFile;                 // the file that ThemeList holds
+    vl::CursorShape cursor = vl::CursorShape::Default;
+};
+
+struct Launch
+{
+    QString file, folder;
+};
+
+enum class Action
+{
+    ClickFile,
+    FileKey,
+    Analyse,
+    AddProperties,
+    Export,
+    TreeKey,
+    PropsKey,
+    ExpandTree,
+    ExpandProps,
+    ClickTreeRow,
+    ClickPropsRow,
+    RightPressProps,
+    EditTreeNode,
+    EditPropsNode,
+    SortType,
+    Resize,
+    OpenFolder,
+    Drop,
+    CloseDuringCommand,
+    Close,
+};
+
+struct WeightedAction
+{
+    Action action;
+    int weight;
+    const char *name;
+};
+
+const WeightedAction kActions[] = {
+    {Action::ClickFile, 8, "click a file"},
+    {Action::FileKey, 6, "key in the file list"},
+    {Action::Analyse, 8, "Analyse"},
+    {Action::AddProperties, 6, "Add Properties"},
+    {Action::Export, 3, "Export"},
+    {Action::TreeKey, 8, "key in TreeView1"},
+    {Action::PropsKey, 10, "key in ObjectProps"},
+    {Action::ExpandTree, 2, "expand all of TreeView1"},
+    {Action::ExpandProps, 4, "expand all of ObjectProps"},
+    {Action::ClickTreeRow, 5, "click a row of TreeView1"},
+    {Action::ClickPropsRow, 8, "click a row of ObjectProps"},
+    {Action::RightPressProps, 3, "right press on ObjectProps"},
+    {Action::EditTreeNode, 4, "edit a node of TreeView1"},
+    {Action::EditPropsNode, 3, "edit a node of ObjectProps"},
+    {Action::SortType, 2, "set a sort type"},
+    {Action::Resize, 3, "resize"},
+    {Action::OpenFolder, 2, "open a folder"},
+    {Action::Drop, 3, "drop"},
+    {Action::CloseDuringCommand, 2, "close during a command"},
+    {Action::Close, 1, "close"},
+};
+
+// One seeded run of random steps on a window that is reopened whenever it was closed.
+class EnduranceRun
+{
+public:
+    EnduranceRun(const QString &root, const QList<ThemeFile> &files, quint32 seed)
+        : root_(root), files_(files), random_(seed)
+    {
+        closer_.SetHook([this](QMessageBox &) { ActWhileBoxIsUp(); });
+        OpenWindow();
+    }
+
+    // Does one step and checks the window afterwards; returns what failed, or nothing.
+    QString Step()
+    {
+        failure_.clear();
+        closer_.Clear();
+        launches_.clear();
+        allowedErrors_.clear();
+        const WeightedAction &chosen = ChooseAction();
+        recentActions_.append(chosen.name);
+        if (recentActions_.size() > 10)
+            recentActions_.removeFirst();
+        Do(chosen.action);
+        // What the event loop does between two steps of a user: paint, lay out.
+        QCoreApplication::processEvents();
+        CheckBoxes();
+        CheckWindow();
+        return failure_;
+    }
+    // Adds a detail to the step's entry in the recent steps.
+    void Note(const QString &detail) { recentActions_.last() += " " + detail; }
+
+    // The last steps, the failing one last.
+    QString RecentActions() const { return recentActions_.join(", "); }
+
+private:
+    QString ThemeDir() const { return root_ + "/CurrentTheme"; }
+
+    int Random(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+    bool Chance(int percent) { return Random(100) < percent; }
+
+    void Expect(bool holds, const QString &what)
+    {
+        if (!holds && failure_.isEmpty())
+            failure_ = what;
+    }
+
+    const WeightedAction &ChooseAction()
+    {
+        int total = 0;
+        for (const WeightedAction &entry : kActions)
+            total += entry.weight;
+        int pick = Random(total);
+        for (const WeightedAction &entry : kActions) {
+            if (pick < entry.weight)
+                return entry;
+            pick -= entry.weight;
+        }
+        return kActions[0];
+    }
+
+    static QString NameOf(Action action)
+    {
+        for (const WeightedAction &entry : kActions) {
+            if (entry.action == action)
+                return entry.name;
+        }
+        return {};
+    }
+
+    void OpenWindow()
+    {
+        form_ = std::make_unique<TForm1>();
+        form_->SetDocumentOpener([this](const QString &file, const QString &folder) {
+            launches_.append({file, folder});
+        });
+        // The press that reaches a button ends an open edit first.
+        QObject::connect(&form_->Runner(), &CommandRunner::CommandStarted, form_.get(), [this] {
+            propsAtCommandStart_ = Outline(form_->Workspace().ObjectProps);
+        });
+        form_->SetThemeDir(ThemeDir());
+        form_->show();
+        Expect(QTest::qWaitForWindowExposed(form_.get()), "the window is not shown");
+        expected_ = Expected();
+    }
+
+    void Do(Action action)
+    {
+        switch (action) {
+        case Action::ClickFile:
+            return ChooseFile(true);
+        case Action::FileKey:
+            return ChooseFile(false);
+        case Action::Analyse:
+            return ClickAnalyse();
+        case Action::AddProperties:
+            return ClickAddProperties();
+        case Action::Export:
+            return ClickExport();
+        case Action::TreeKey:
+            return PressKey(*form_->TreeView1);
+        case Action::PropsKey:
+            return PressKey(*form_->ObjectProps);
+        case Action::ExpandTree:
+            return ExpandAll(*form_->TreeView1);
+        case Action::ExpandProps:
+            return ExpandAll(*form_->ObjectProps);
+        case Action::ClickTreeRow:
+            return ClickRow(*form_->TreeView1);
+        case Action::ClickPropsRow:
+            return ClickRow(*form_->ObjectProps);
+        case Action::RightPressProps:
+            return RightPress();
+        case Action::EditTreeNode:
+            return EditNode(*form_->TreeView1);
+        case Action::EditPropsNode:
+            return EditNode(*form_->ObjectProps);
+        case Action::SortType:
+            return SetSortType();
+        case Action::Resize:
+            return Resize();
+        case Action::OpenFolder:
+            return OpenFolder();
+        case Action::Drop:
+            return Drop();
+        case Action::CloseDuringCommand:
+            return CloseDuringCommand();
+        case Action::Close:
+            return Close();
+        }
+    }
+
+    // --- Steps ---
+
+    void ChooseFile(bool byMouse)
+    {
+        FileListBox &list = *form_->FileListBox1;
+        if (list.count() == 0)
+            return;
+        const int before = list.currentRow();
+        if (byMouse) {
+            QListWidgetItem *item = list.item(Random(list.count()));
+            list.scrollToItem(item);
+            const QRect rect = list.visualItemRect(item);
+            if (!list.viewport()->rect().contains(rect.center()))
+                return;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            static const Qt::Key keys[] = {Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
+                                           Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+            QTest::keyClick(&list, keys[Random(std::size(keys))]);
+        }
+        if (list.currentRow() != before && list.currentRow() >= 0)
+            FileRead();
+    }
+
+    void FileRead()
+    {
+        expected_.analyse = true;
+        expected_.readFile = form_->FileListBox1->FileName();
+        Note(QFileInfo(expected_.readFile).fileName());
+        Expect(form_->StatusBar1->PanelText(0) == "Theme File Read!",
+               "no closing text of the read");
+        Expect(form_->Workspace().TreeView1.NodeCount() == 1, "TreeView1 not cut back to its root");
+        Expect(form_->Workspace().ObjectList.Count() == 0, "ObjectList not emptied");
+        expected_.cursor = vl::CursorShape::Arrow;
+    }
+
+    void ClickAnalyse()
+    {
+        const bool enabled = form_->Analyse->isEnabled();
+        QTest::mouseClick(form_->Analyse, Qt::LeftButton);
+        if (!enabled)
+            return;
+        allowedErrors_ = kListError;
+        expected_.analyse = false;
+        const AnalyseEnd end = AnalyseEndOf(expected_.readFile);
+        Note(end.error.isEmpty() ? "completes" : "fails");
+        Expect(closer_.texts == (end.error.isEmpty() ? QStringList() : QStringList{end.error}),
+               "Analyse ended with: " + closer_.texts.join(" | "));
+        if (!end.error.isEmpty()) {
+            // The copy, the buttons of its end and the default cursor are not made.
+            expected_.sort = expected_.sort || end.afterTreeBuilder;
+            expected_.cursor = vl::CursorShape::Busy;
+            return;
+        }
+        expected_.cursor = vl::CursorShape::Default;
+        expected_.exportFile = expected_.addProperties = expected_.sort = true;
+        Expect(form_->StatusBar1->PanelText(0) == "Search Completed!" &&
+                   form_->StatusBar1->PanelText(1) == "All Objects Updated!",
+               "no closing texts of Analyse");
+        // The copy cuts texts to 255 characters; only the root's, edited by the user, is
+        // that long.
+        const std::vector<std::string> outline = Outline(form_->Workspace().TreeView1);
+        std::vector<std::string> copy = outline;
+        copy.front().resize(std::min<size_t>(copy.front().size(), 255));
+        expected_.propsRoot = vl::DecodeWindows1252(copy.front());
+        Expect(Outline(form_->Workspace().ObjectProps) == copy, "ObjectProps is no copy");
+        // The same file gives the same outline, whatever happened before; the objects hang
+        // under every node of their parent's name, the root too when the user named it so.
+        const auto known =
+            outlines_.emplace(std::pair(expected_.readFile, outline.front()), outline);
+        Expect(known.first->second == outline, "another outline of " + expected_.readFile);
+    }
+
+    AnalyseEnd AnalyseEndOf(const QString &path)
+    {
+        const QString name = QDir(ThemeDir()).relativeFilePath(path);
+        for (const ThemeFile &file : files_) {
+            if (file.name == name)
+                return file.analyse;
+        }
+        Expect(false, "no theme file " + name);
+        return {};
+    }
+
+    void ClickAddProperties()
+    {
+        const bool enabled = form_->AddProperties->isEnabled();
+        QTest::mouseClick(form_->AddProperties, Qt::LeftButton);
+        const std::vector<std::string> &before = propsAtCommandStart_;
+        if (!enabled)
+            return;
+        allowedErrors_ = kImageListErrors;
+        if (!closer_.texts.isEmpty())
+            return;
+        expected_.addProperties = false;
+        const QString status = form_->StatusBar1->PanelText(0);
+        static const QRegularExpression found("^(\\d+) Images found!$");
+        const QRegularExpressionMatch match = found.match(status);
+        Expect(match.hasMatch(), "no image count: " + status);
+        Expect(form_->StatusBar1->PanelText(1) == kImagesHint, "no hint after Add Properties");
+        // What was added is the image entries, and only them.
+        std::multiset<std::string> added;
+        for (const std::string &line : Outline(form_->Workspace().ObjectProps))
+            added.insert(line);
+        for (const std::string &line : before) {
+            const auto at = added.find(line);
+            Expect(at != added.end(), "Add Properties removed a node");
+            if (at != added.end())
+                added.erase(at);
+        }
+        Expect(int(added.size()) == match.captured(1).toInt(), "image count differs: " + status);
+        for (const std::string &line : added)
+            Expect(line.find("IMAGEFILE") != std::string::npos, "not an image entry added");
+    }
+
+    void ClickExport()
+    {
+        const bool enabled = form_->Exporttofile->isEnabled();
+        QTest::mouseClick(form_->Exporttofile, Qt::LeftButton);
+        if (!enabled)
+            return;
+        const QString path = QDir::home().filePath("VL Theme Analysis.Txt");
+        Expect(closer_.texts ==
+                   QStringList{"Theme has been saved to file : " + path + "  Now Opening!"},
+               "no export message: " + closer_.texts.join(" | "));
+        Expect(launches_.size() == 1 && launches_[0].file == path &&
+                   launches_[0].folder == QDir::homePath(),
+               "the export is not opened");
+        Expect(form_->StatusBar1->PanelText(0) == "Analysis Exported To File!",
+               "no closing text of Export");
+        expected_.cursor = vl::CursorShape::Default;
+        Expect(ReadFileBytes(path) ==
+                   QByteArray::fromStdString(form_->Workspace().TreeView1.OutlineBytes()),
+               "the export is not the outline");
+    }
+
+    void PressKey(THETreeView &view)
+    {
+        static const Qt::Key keys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left,
+                                       Qt::Key_Right,  Qt::Key_Home,     Qt::Key_End,
+                                       Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Plus,
+                                       Qt::Key_Minus,  Qt::Key_Asterisk, Qt::Key_T};
+        view.setFocus();
+        PreviewMayFail(view);
+        QTest::keyClick(&view, keys[Random(std::size(keys))]);
+    }
+
+    // "*" on the root.
+    void ExpandAll(THETreeView &view)
+    {
+        const QModelIndex root = view.model()->index(0, 0);
+        if (!root.isValid())
+            return;
+        view.setFocus();
+        view.setCurrentIndex(root);
+        PreviewMayFail(view);
+        QTest::keyClick(&view, Qt::Key_Asterisk);
+    }
+
+    // Visible rows of the view, from the top, as far as they are laid out.
+    static QList<QModelIndex> ShownRows(const QTreeView &view)
+    {
+        QList<QModelIndex> rows;
+        for (QModelIndex index = view.model()->index(0, 0); index.isValid() && rows.size() < 200;
+             index = view.indexBelow(index))
+            rows << index;
+        return rows;
+    }
+
+    // A row other than the selected one: clicking the selected row starts editing later,
+    // by a timer.
+    std::optional<QModelIndex> PickRow(THETreeView &view)
+    {
+        const QList<QModelIndex> rows = ShownRows(view);
+        if (rows.isEmpty())
+            return std::nullopt;
+        const QModelIndex row = rows[Random(rows.size())];
+        if (view.selectionModel()->isSelected(row))
+            return std::nullopt;
+        view.scrollTo(row);
+        if (!view.viewport()->rect().contains(PointOn(view, row)))
+            return std::nullopt;
+        return row;
+    }
+
+    // Near the start of the row's text: the column narrows under the pointer when a click
+    // ends the editing of a long text.
+    static QPoint PointOn(const QTreeView &view, const QModelIndex &row)
+    {
+        const QRect rect = view.visualRect(row);
+        return {rect.left() + std::min(rect.width() / 2, 4), rect.center().y()};
+    }
+
+    void ClickRow(THETreeView &view)
+    {
+        const std::optional<QModelIndex> row = PickRow(view);
+        if (!row)
+            return;
+        PreviewMayFail(view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, PointOn(view, *row));
+        Expect(view.currentIndex() == *row, "a click does not select its row");
+    }
+
+    void PreviewMayFail(const THETreeView &view)
+    {
+        if (&view == form_->ObjectProps)
+            allowedErrors_ = kPictureErrors;
+    }
+
+    void RightPress()
+    {
+        THETreeView &view = *form_->ObjectProps;
+        const QList<QModelIndex> rows = ShownRows(view);
+        if (rows.isEmpty())
+            return;
+        const QModelIndex row = rows[Random(rows.size())];
+        view.scrollTo(row);
+        const QModelIndex selected = view.currentIndex();
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, PointOn(view, row));
+        QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, PointOn(view, row));
+        Expect(view.currentIndex() == selected, "a right press changed the selection");
+    }
+
+    void EditNode(THETreeView &view)
+    {
+        const QList<QModelIndex> rows = ShownRows(view);
+        if (rows.isEmpty())
+            return;
+        const QModelIndex row = rows[Random(rows.size())];
+        view.setFocus();
+        view.setCurrentIndex(row);
+        PreviewMayFail(view);
+        QTest::keyClick(&view, Qt::Key_F2);
+        QLineEdit *editor = OpenEditor(view);
+        // Releasing F2 previews the entry; an error box about its picture takes the focus,
+        // which closes the editor.
+        if (!closer_.texts.isEmpty())
+            return;
+        Expect(editor != nullptr, "F2 opens no editor");
+        if (editor == nullptr)
+            return;
+        const QString before = row.data(Qt::EditRole).toString();
+        const QString text = RandomNodeText();
+        // An editor left open on this row keeps what was typed, unselected.
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        for (const QChar character : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, {});
+        // The user may leave the editor open and go on elsewhere (below the root, whose
+        // text the checks follow).
+        if (row.parent().isValid() && Chance(10))
+            return;
+        const bool commit = Chance(80);
+        QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
+        // Return commits from the event loop, once the editor has had the key.
+        QCoreApplication::processEvents();
+        const QString after = row.data(Qt::EditRole).toString();
+        // Node texts are Windows-1252: other characters become "?".
+        const QString stored = vl::DecodeWindows1252(vl::EncodeWindows1252(text));
+        Expect(after == (commit ? stored : before), "edited text is \"" + after + "\"");
+        if (!row.parent().isValid()) {
+            if (&view == form_->TreeView1)
+                expected_.treeRoot = after;
+            else
+                expected_.propsRoot = after;
+        }
+    }
+
+    static QLineEdit *OpenEditor(const THETreeView &view)
+    {
+        // A closed editor stays a child until it is deleted.
+        for (QLineEdit *editor : view.viewport()->findChildren<QLineEdit *>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+
+    QString RandomNodeText()
+    {
+        static const QStringList words = {
+            "Theme",  "Clock", "Twin", "IMAGEFILE clock.bmp", "IMAGEFILE broken.bmp",
+            "(note)", "OBJID", "x"};
+        static const QString others[] = {"\u20ac", "\u00e9", "\u0101", "\u4e2d"};
+        QString text;
+        const int parts = Chance(5) ? 40 + Random(20) : Random(4);
+        for (int i = 0; i < parts; ++i) {
+            text += (i > 0 && Chance(50) ? " " : "") + words[Random(words.size())];
+            if (Chance(10))
+                text += others[Random(std::size(others))];
+        }
+        return text;
+    }
+
+    void SetSortType()
+    {
+        THETreeView &view = Chance(50) ? *form_->TreeView1 : *form_->ObjectProps;
+        const std::vector<std::string> before = Outline(view.Tree());
+        view.SetSortType(THETreeView::TSortType(Random(4)));
+        const std::vector<std::string> after = Outline(view.Tree());
+        Expect(std::multiset<std::string>(before.begin(), before.end()) ==
+                   std::multiset<std::string>(after.begin(), after.end()),
+               "sorting changed the nodes");
+    }
+
+    void Resize() { form_->resize(150 + Random(1200), 120 + Random(900)); }
+
+    void OpenFolder()
+    {
+        DirectoryListBox &list = *form_->DirectoryListBox1;
+        QList<int> inside;
+        for (int row = 0; row < list.count(); ++row) {
+            if (list.item(row)->data(Qt::UserRole).toString().startsWith(root_ + "/"))
+                inside << row;
+        }
+        if (inside.isEmpty())
+            return;
+        list.setCurrentRow(inside[Random(inside.size())]);
+        QTest::keyClick(&list, Qt::Key_Return);
+        Expect(form_->FileListBox1->Directory() == list.Directory(),
+               "the file list does not follow the folder");
+    }
+
+    // Drops a theme file, a folder or another file on the window or one of its controls, as
+    // a file manager would.
+    void Drop()
+    {
+        static const char *const items[] = {"Clock.INI",       "Pictures.INI", "Unclosed.INI",
+                                            "Other/Other.INI", "Other",        ".",
+                                            "clock.bmp",       "pipe.bmp"};
+        const QString path = QDir::cleanPath(ThemeDir() + "/" + items[Random(std::size(items))]);
+        QWidget *const over[] = {form_.get(), form_->TreeView1, form_->ObjectProps,
+                                 form_->FileListBox1};
+        Note(QFileInfo(path).fileName());
+        const bool themeFile = path.endsWith(".INI");
+        const bool folder = QFileInfo(path).isDir();
+        const bool taken =
+            DragAndDrop(*form_, *Carrying({QUrl::fromLocalFile(path)}),
+                        Qt::CopyAction | Qt::MoveAction, over[Random(std::size(over))]);
+        Expect(taken == (themeFile || folder), taken ? "a drop was taken" : "a drop was refused");
+        if (themeFile || folder) {
+            Expect(form_->DirectoryListBox1->Directory() ==
+                       (folder ? path : QFileInfo(path).absolutePath()),
+                   "the drop does not open its folder");
+        }
+        if (themeFile) {
+            Expect(form_->FileListBox1->FileName() == path, "the dropped file is not chosen");
+            FileRead();
+        }
+    }
+
+    // Closes the window while a command shows a box: the window closes once the command
+    // has ended.
+    void CloseDuringCommand()
+    {
+        static const Action commands[] = {Action::Export, Action::Analyse, Action::AddProperties,
+                                          Action::ClickPropsRow, Action::PropsKey};
+        const Action command = commands[Random(std::size(commands))];
+        Note(NameOf(command) + ":");
+        closeWhileBoxIsUp_ = true;
+        Do(command);
+        closeWhileBoxIsUp_ = false;
+        if (!closeRequested_)
+            return;
+        closeRequested_ = false;
+        QCoreApplication::processEvents();
+        Expect(!form_->isVisible(), "the window did not close after the command");
+        Reopen();
+    }
+
+    void Close()
+    {
+        Expect(form_->close(), "the window refuses to close");
+        Reopen();
+    }
+
+    void Reopen()
+    {
+        CheckBoxes();
+        form_.reset();
+        OpenWindow();
+    }
+
+    // Runs while a command shows a box: input to the window is ignored meanwhile.
+    void ActWhileBoxIsUp()
+    {
+        Expect(form_->Runner().IsRunning(), "a box outside a command");
+        if (closeWhileBoxIsUp_) {
+            form_->close();
+            Expect(form_->isVisible(), "the window closed in the middle of a command");
+            closeRequested_ = true;
+        }
+        if (Chance(30)) {
+            const int row = form_->FileListBox1->currentRow();
+            QTest::keyClick(form_->FileListBox1, Qt::Key_Down);
+            QTest::keyClick(form_->TreeView1, Qt::Key_F2);
+            Expect(!DragAndDrop(*form_, *Carrying({QUrl::fromLocalFile(ThemeDir() + "/Other")})),
+                   "a drop was taken while a command runs");
+            Expect(form_->FileListBox1->currentRow() == row, "input reached a running command");
+        }
+        // Resizing is no input: the layout follows while the command runs.
+        if (Chance(10))
+            Resize();
+    }
+
+    // --- Checks ---
+
+    static std::vector<std::string> Outline(const vl::OutlineTree &tree)
+    {
+        std::vector<std::string> lines;
+        tree.ExportLines(lines);
+        return lines;
+    }
+
+    void CheckBoxes()
+    {
+        Expect(QApplication::activeModalWidget() == nullptr, "a box is left open");
+        for (int i = 0; i < closer_.texts.size(); ++i) {
+            if (closer_.icons[i] != QMessageBox::Critical)
+                continue;
+            Expect(!allowedErrors_.isEmpty() &&
+                       QRegularExpression(allowedErrors_).match(closer_.texts[i]).hasMatch(),
+                   "unexpected error: " + closer_.texts[i]);
+        }
+        for (const Launch &launch : launches_) {
+            const bool isExport = launch.file == QDir::home().filePath("VL Theme Analysis.Txt");
+            Expect(isExport || (vl::IsPictureFile(launch.file) &&
+                                launch.folder == form_->Workspace().CurrentThemeDir.c_str()),
+                   "opened: " + launch.file);
+        }
+    }
+
+    void CheckWindow()
+    {
+        TForm1 &form = *form_;
+        Expect(form.isVisible(), "the window is gone");
+        Expect(!form.Runner().IsRunning(), "a command is still running");
+        Expect(form.Analyse->isEnabled() == expected_.analyse, "Analyse in the wrong state");
+        Expect(form.Exporttofile->isEnabled() == expected_.exportFile, "Export in the wrong state");
+        Expect(form.AddProperties->isEnabled() == expected_.addProperties,
+               "Add Properties in the wrong state");
+        Expect(form.Button1->isEnabled() == expected_.sort, "Sort in the wrong state");
+        Expect(CursorShown() == expected_.cursor, "another cursor is shown");
+        Expect(form.AddToTree->isEnabled() && form.AddTexttoID->isEnabled() &&
+                   form.AddToTree->isHidden() && form.AddTexttoID->isHidden() &&
+                   form.Button1->isHidden(),
+               "a hidden button changed");
+        Expect(form.LayoutPanel1->geometry() == form.rect(),
+               "LayoutPanel1 does not fill the window");
+        Expect(form.StatusBar1->geometry().bottom() == form.height() - 2,
+               "the status bar is not at the bottom");
+        Expect(form.StatusBar1->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
+        CheckRoot(*form.TreeView1, expected_.treeRoot, "TreeView1");
+        if (expected_.propsRoot)
+            CheckRoot(*form.ObjectProps, *expected_.propsRoot, "ObjectProps");
+        else
+            Expect(form.Workspace().ObjectProps.NodeCount() == 0, "ObjectProps is not empty");
+        CheckShownOutline(*form.TreeView1);
+        CheckShownOutline(*form.ObjectProps);
+        const QString status0 = form.StatusBar1->PanelText(0);
+        const QString status1 = form.StatusBar1->PanelText(1);
+        Expect(kStatus0.match(status0).hasMatch(), "unknown status: " + status0);
+        Expect(kStatus1.match(status1).hasMatch(), "unknown status: " + status1);
+        Expect(form.VLImage->size() == form.VLImage->pixmap().size() ||
+                   form.VLImage->pixmap().isNull(),
+               "the picture is not shown at its size");
+    }
+
+    // The override cursor over the whole application.
+    static vl::CursorShape CursorShown()
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (cursor == nullptr)
+            return vl::CursorShape::Default;
+        return cursor->shape() == Qt::WaitCursor ? vl::CursorShape::Busy : vl::CursorShape::Arrow;
+    }
+
+    void CheckRoot(const THETreeView &view, const QString &text, const QString &name)
+    {
+        const vl::OutlineTree &tree = view.Tree();
+        Expect(tree.TopLevelCount() == 1, name + " has not one root");
+        const QModelIndex root = view.model()->index(0, 0);
+        Expect(root.data(Qt::EditRole).toString() == text,
+               name + "'s root is \"" + root.data(Qt::EditRole).toString() + "\"");
+    }
+
+    // The view shows the outline as the tree holds it.
+    void CheckShownOutline(const THETreeView &view)
+    {
+        std::vector<std::string> shown;
+        QList<std::pair<QModelIndex, int>> pending;
+        const QAbstractItemModel &model = *view.model();
+        for (int row = model.rowCount() - 1; row >= 0; --row)
+            pending.append({model.index(row, 0), 0});
+        while (!pending.isEmpty()) {
+            const auto [index, level] = pending.takeLast();
+            shown.push_back(std::string(size_t(level), ' ') +
+                            vl::EncodeWindows1252(index.data(Qt::EditRole).toString()));
+            for (int row = model.rowCount(index) - 1; row >= 0; --row)
+                pending.append({model.index(row, 0, index), level + 1});
+        }
+        Expect(shown == Outline(view.Tree()), view.objectName() + " shows another outline");
+    }
+
+    QString root_;
+    QList<ThemeFile> files_;
+    std::mt19937 random_;
+    std::unique_ptr<TForm1> form_;
+    MessageBoxCloser closer_;
+    Expected expected_;
+    QList<Launch> launches_;
+    QString allowedErrors_;
+    QString failure_;
+    QStringList recentActions_;
+    std::vector<std::string> propsAtCommandStart_;
+    bool closeWhileBoxIsUp_ = false;
+    bool closeRequested_ = false;
+    // The outline that each file analysed to, by its path and the root's text.
+    std::map<std::pair<QString, std::string>, std::vector<std::string>> outlines_;
+};
+
+QtMessageHandler testLogHandler = nullptr;
+
+// Every message box sets its size, which the offscreen platform reports each time; thousands
+// of boxes would drown the log.
+void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text != "This plugin does not support propagateSizeHints()")
+        testLogHandler(type, context, text);
+}
+
+int EnvironmentNumber(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+class TestWindowEndurance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void randomUse_data();
+    void randomUse();
+
+private:
+    QTemporaryDir home_;
+    QTemporaryDir config_;
+    QTemporaryDir themes_;
+};
+
+void TestWindowEndurance::initTestCase()
+{
+    QVERIFY(home_.isValid() && config_.isValid() && themes_.isValid());
+    // Never the real user's files.
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    testLogHandler = qInstallMessageHandler(DropSizeHintWarnings);
+    // Typed keys always run into one search, whatever their timing, so that a run replays the
+    // same; one letter typed again and again moves to the next row that starts with it.
+    QApplication::setKeyboardInputInterval(kDay);
+    QCOMPARE(QApplication::keyboardInputInterval(), kDay);
+
+    const QString dir = themes_.filePath("CurrentTheme");
+    for (const ThemeFile &file : ThemeFiles())
+        WriteFileBytes(dir + "/" + file.name, file.bytes);
+    WriteFileBytes(dir + "/clock.bmp", EncodedPicture({10, 8}));
+    WriteFileBytes(dir + "/hand.bmp", EncodedPicture({5, 7}));
+    WriteFileBytes(dir + "/parts/tip.bmp", EncodedPicture({3, 3}));
+    WriteFileBytes(dir + "/bmp/face.ico", EncodedPicture({16, 16}, "ICO"));
+    WriteFileBytes(dir + "/broken.bmp", "BM broken");
+    WriteFileBytes(dir + "/bmpnotes.txt", "text");
+    // Nobody ever writes to it.
+    QCOMPARE(mkfifo(QFile::encodeName(dir + "/pipe.bmp").constData(), 0600), 0);
+}
+
+void TestWindowEndurance::cleanupTestCase()
+{
+    qInstallMessageHandler(testLogHandler);
+}
+
+void TestWindowEndurance::randomUse_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    const int replaySeed = EnvironmentNumber("VL_ENDURANCE_SEED", -1);
+    const int steps = EnvironmentNumber("VL_ENDURANCE_STEPS", kStepsPerChunk);
+    if (replaySeed >= 0) {
+        QTest::addRow("seed %d", replaySeed) << quint32(replaySeed) << steps;
+        return;
+    }
+    for (int chunk = 1; chunk <= kChunks; ++chunk)
+        QTest::addRow("seed %d", chunk) << quint32(chunk) << steps;
+}
+
+void TestWindowEndurance::randomUse()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    QElapsedTimer timer;
+    timer.start();
+    EnduranceRun run(themes_.path(), ThemeFiles(), seed);
+    for (int step = 0; step < steps; ++step) {
+        const QString failure = run.Step();
+        if (!failure.isEmpty()) {
+            QFAIL(qPrintable(QString("seed %1, step %2: %3 (steps up to it: %4); replay with "
+                                     "VL_ENDURANCE_SEED=%1 VL_ENDURANCE_STEPS=%5")
+                                 .arg(seed)
+                                 .arg(step)
+                                 .arg(failure, run.RecentActions())
+                                 .arg(step + 1)));
+        }
+    }
+    qInfo("seed %u: %d steps in %lld ms", seed, steps, timer.elapsed());
+}
+
+QTEST_MAIN(TestWindowEndurance)
+#include "tst_windowendurance.moc"
