@@ -8,12 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-sizes=(1000 2000 5000 10000 20000 100000)
+sizes=(1000 2000 5000 10000 20000 100000 1000000)
+window_sizes=" 20000 100000 1000000 "
 chain_levels=50000
+long_line_mb=200
 literal_limit=60 # seconds the plain reference may take for one size
 if [ "${1:-}" = "--quick" ]; then
   sizes=(200 1000 2000)
+  window_sizes=" 2000 "
   chain_levels=2000
+  long_line_mb=5
 fi
 
 if [ ! -x /usr/bin/time ]; then
@@ -37,18 +41,32 @@ now() { date +%s.%N; }
 # Arithmetic on decimals: calc "EXPRESSION" prints its value.
 calc() { awk "BEGIN { printf \"%.6g\", ($1) }"; }
 
-# Best wall time of five batch runs of a theme, then the peak memory (KB) of the last run.
+# Best wall time of five batch runs of a theme, the processor time (user + system) of that
+# run, then the peak memory (KB) of the last run. Two runs for the largest sizes.
 time_batch() {
-  local file=$1 best="" start end t
-  for _ in 1 2 3 4 5; do
+  local file=$1 runs=5 best="" cpu="" start end t
+  if [ "$(stat -c %s "$file")" -gt 100000000 ]; then runs=2; fi
+  for _ in $(seq "$runs"); do
     start=$(now)
-    /usr/bin/time -f %M -o "$work/mem" \
+    /usr/bin/time -f '%M %U %S' -o "$work/mem" \
       "$bin/vlanalyse" --batch --properties --output "$work/out.txt" "$file" >/dev/null
     end=$(now)
     t=$(calc "$end - $start")
-    if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+    if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then
+      best=$t
+      cpu=$(tail -n 1 "$work/mem" | awk '{ print $2 + $3 }')
+    fi
   done
-  echo "$best $(tail -n 1 "$work/mem")"
+  echo "$best $cpu $(tail -n 1 "$work/mem" | cut -d' ' -f1)"
+}
+
+# Peak memory (KB) and wall time of the batch printing a theme's outline to standard output.
+peak_to_stdout() {
+  local start end
+  start=$(now)
+  /usr/bin/time -f %M -o "$work/mem" "$bin/vlanalyse" --batch "$1" >/dev/null 2>&1 || true
+  end=$(now)
+  echo "$(tail -n 1 "$work/mem") $(calc "$end - $start")"
 }
 
 # Best of five in-process times of reading the file's lines.
@@ -61,18 +79,18 @@ time_read() {
   echo "$best"
 }
 
-declare -A batch reading literal bytes peak
+declare -A batch cpu reading literal bytes peak window
 literal_gave_up=0
 largest_literal=""
 
-printf '\n%9s %9s %10s %10s %10s %9s %12s %10s %10s\n' objects "file MB" "read s" "batch s" \
-  "batch/read" "peak MB" "reference s" "ref/batch" "window s"
+printf '\n%9s %9s %10s %10s %8s %10s %9s %12s %10s %10s\n' objects "file MB" "read s" "batch s" \
+  "cpu s" "batch/read" "peak MB" "reference s" "ref/batch" "window s"
 for n in "${sizes[@]}"; do
   theme=$work/theme$n.INI
   "$bin/vlgentheme" "$theme" --objects "$n" --depth 8 --seed "$n"
   bytes[$n]=$(stat -c %s "$theme")
   reading[$n]=$(time_read "$theme")
-  read -r batch[$n] peak[$n] <<<"$(time_batch "$theme")"
+  read -r batch[$n] cpu[$n] peak[$n] <<<"$(time_batch "$theme")"
   literal[$n]="-"
   # The reference grows with the square of the size at least: past a minute it is not run.
   if [ -n "$largest_literal" ] && [ "$(calc "${literal[$largest_literal]} * ($n / \
@@ -88,17 +106,19 @@ for n in "${sizes[@]}"; do
       literal_gave_up=1
     fi
   fi
-  window="-"
-  if [ "$n" = 20000 ]; then
-    window=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" "$theme" 2>/dev/null || echo failed)
-    window_time=$window
+  window[$n]="-"
+  if [[ $window_sizes == *" $n "* ]]; then
+    window[$n]=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" "$theme" 2>/dev/null |
+      cut -d' ' -f1 || echo failed)
   fi
   ratio="-"
   case ${literal[$n]} in -|\>*) ;; *) ratio=$(calc "${literal[$n]} / ${batch[$n]}") ;; esac
-  printf '%9s %9.2f %10.4f %10.4f %10.1f %9.1f %12s %10s %10s\n' "$n" \
-    "$(calc "${bytes[$n]} / 1048576")" "${reading[$n]}" "${batch[$n]}" \
+  printf '%9s %9.2f %10.4f %10.4f %8.2f %10.1f %9.1f %12s %10s %10s\n' "$n" \
+    "$(calc "${bytes[$n]} / 1048576")" "${reading[$n]}" "${batch[$n]}" "${cpu[$n]}" \
     "$(calc "${batch[$n]} / ${reading[$n]}")" "$(calc "${peak[$n]} / 1024")" "${literal[$n]}" \
-    "$ratio" "$window"
+    "$ratio" "${window[$n]}"
+  # The largest themes take room: gone once measured.
+  if [ "${bytes[$n]}" -gt 10000000 ]; then rm -f "$theme"; fi
 done
 
 # The outline of a chain carries one blank per level on every line: for two chains of 50,000
@@ -113,6 +133,25 @@ printf '\nTwo chains of %s nested objects, without writing the outline: %.3f s (
 printf ' Analyse %.3f, Add Properties %.3f), peak %.1f MB\n' "$chain_analyse" \
   "$chain_properties" "$(calc "$(tail -n 1 "$work/mem") / 1024")"
 
+# Hostile inputs, printed to standard output: the chains' outline (every line indented by its
+# level), and one long line holding several keywords, which ends in an error.
+read -r chain_stdout_kb chain_stdout_s <<<"$(peak_to_stdout "$chain")"
+chain_bytes=$(stat -c %s "$chain")
+long_line=$work/longline.INI
+{
+  printf 'OBJECT OBJID PARENTID COMMENTS IMAGEFILE '
+  head -c "$((long_line_mb * 1048576))" /dev/zero | tr '\0' x
+  printf '\r\n'
+} >"$long_line"
+read -r long_line_kb long_line_s <<<"$(peak_to_stdout "$long_line")"
+long_line_bytes=$(stat -c %s "$long_line")
+rm -f "$long_line"
+printf 'Two chains of %s to standard output: %.2f s, peak %.1f MB (file %.1f MB)\n' \
+  "$chain_levels" "$chain_stdout_s" "$(calc "$chain_stdout_kb / 1024")" \
+  "$(calc "$chain_bytes / 1048576")"
+printf 'One line of %s MB with five keywords: %.2f s, peak %.1f MB\n' "$long_line_mb" \
+  "$long_line_s" "$(calc "$long_line_kb / 1024")"
+
 # The targets, on the sizes they name (the quick run checks what it has).
 verdict() { if [ "$(calc "$1")" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 echo
@@ -126,19 +165,41 @@ if [ -n "$largest_literal" ]; then
   echo "  100x the reference at $largest_literal objects (largest it finished within" \
     "${literal_limit} s): ${r}x, $(verdict "$r >= 100")"
 fi
-if [ -n "${batch[10000]:-}" ] && [ -n "${batch[100000]:-}" ]; then
-  g=$(calc "${batch[100000]} / ${batch[10000]}")
-  echo "  growth 100,000 / 10,000 at most 12: $g, $(verdict "$g <= 12")"
+if [ -n "${batch[1000000]:-}" ]; then
+  echo "  1,000,000 objects with --properties within 4 s: ${batch[1000000]} s" \
+    "(processor ${cpu[1000000]} s), $(verdict "${batch[1000000]} <= 4")"
 fi
-r=$(calc "${batch[$largest]} / ${reading[$largest]}")
-echo "  within 20x of reading the lines at $largest objects: ${r}x, $(verdict "$r <= 20")"
+for pair in "10000 100000" "100000 1000000"; do
+  read -r small large <<<"$pair"
+  if [ -n "${batch[$small]:-}" ] && [ -n "${batch[$large]:-}" ]; then
+    g=$(calc "${batch[$large]} / ${batch[$small]}")
+    gc=$(calc "${cpu[$large]} / ${cpu[$small]}")
+    echo "  growth $large / $small at most 11: $g (processor time $gc), $(verdict "$g <= 11")"
+  fi
+done
+if [ -n "${batch[100000]:-}" ]; then
+  r=$(calc "${batch[100000]} / ${reading[100000]}")
+  echo "  within 6x of reading the lines at 100,000 objects: ${r}x, $(verdict "$r <= 6")"
+fi
+for n in "${sizes[@]}"; do
+  if [ "$n" -ge 100000 ]; then
+    limit_kb=$(calc "3 * ${bytes[$n]} / 1024 + 40 * 1024")
+    echo "  peak memory at $n objects under 3x the file + 40 MB:" \
+      "$(calc "${peak[$n]} / 1024") MB of $(calc "$limit_kb / 1024") MB," \
+      "$(verdict "${peak[$n]} < $limit_kb")"
+  fi
+done
+for hostile in "chains $chain_stdout_kb $chain_bytes" "long-line $long_line_kb $long_line_bytes"; do
+  read -r name kb file_bytes <<<"$hostile"
+  limit_kb=$(calc "3 * $file_bytes / 1024 + 40 * 1024")
+  echo "  peak memory of $name to standard output under 3x the file + 40 MB:" \
+    "$(calc "$kb / 1024") MB of $(calc "$limit_kb / 1024") MB, $(verdict "$kb < $limit_kb")"
+done
 echo "  nesting $((2 * chain_levels)) levels within 10 s: $chain_time s," \
   "$(verdict "$chain_time <= 10")"
-limit_kb=$(calc "8 * ${bytes[$largest]} / 1024 + 60 * 1024")
-echo "  peak memory at $largest objects under 8x the file + 60 MB:" \
-  "$(calc "${peak[$largest]} / 1024") MB of $(calc "$limit_kb / 1024") MB," \
-  "$(verdict "${peak[$largest]} < $limit_kb")"
-if [ -n "${window_time:-}" ] && [ "$window_time" != failed ]; then
-  echo "  window analysis of 20,000 objects within 2x batch: $window_time s," \
-    "$(verdict "$window_time <= 2 * ${batch[20000]}")"
-fi
+for n in $window_sizes; do
+  if [ -n "${batch[$n]:-}" ] && [ "${window[$n]}" != failed ]; then
+    echo "  window analysis of $n objects within 1.5x batch: ${window[$n]} s," \
+      "$(verdict "${window[$n]} <= 1.5 * ${batch[$n]}")"
+  fi
+done

@@ -16,10 +16,11 @@ void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, st
         tree.WriteOutlineFile(outputPath);
         return;
     }
-    const std::string bytes = tree.OutlineBytes();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out)
+    const auto writeOut = [&out](const char *bytes, std::size_t size) {
+        out.write(bytes, static_cast<std::streamsize>(size));
+        return static_cast<bool>(out);
+    };
+    if (!tree.WriteOutline(writeOut) || !out.flush())
         throw vl::EFileError("Cannot write to standard output");
 }
 
@@ -38,6 +39,8 @@ int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err)
     try {
         RefuseOutputOverTheme(options);
         vl::ThemeWorkspace workspace;
+        if (options.maxMemory > 0)
+            workspace.Memory.SetLimit(options.maxMemory);
         vl::QuietHost host;
         vl::ThemeCommands commands(workspace, host);
         commands.FileListBox1DblClick(options.themePath);

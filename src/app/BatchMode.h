@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -10,6 +11,7 @@ struct BatchOptions
     std::string themePath;
     std::string outputPath; // empty: standard output
     bool properties = false;
+    std::size_t maxMemory = 0; // the outlines' memory budget in bytes; 0 keeps the default
 };
 
 // Returns 0 on success. On an error prints its text on err, returns 1 and writes or replaces

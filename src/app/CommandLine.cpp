@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/Version.h"
+#include "core/MemoryBudget.h"
 
 #include <QCommandLineParser>
 
@@ -17,7 +18,9 @@ const QString kDescription =
         "With --batch no window opens: the outline of THEME.INI is printed (or written to "
         "--output), with the image entries when --properties is given.\n"
         "--dump-geometry prints the bounds of every control of the window laid out at the given "
-        "client size, without showing it.");
+        "client size, without showing it.\n"
+        "--max-memory sets how much memory the outlines of an analysis may take (by default an "
+        "eighth of the physical memory); past it the analysis ends with an error.");
 
 CommandLineRequest Failure(const QString &message, const QCommandLineParser &parser)
 {
@@ -52,13 +55,18 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         QStringLiteral("With --batch: write the outline to FILE instead of printing it. A file "
                        "is replaced whole; a device or named pipe is written in place."),
         QStringLiteral("FILE"));
+    const QCommandLineOption maxMemoryOption(
+        QStringLiteral("max-memory"),
+        QStringLiteral("Let the outlines of an analysis take up to SIZE of memory, for example "
+                       "512M or 4G (default: an eighth of the physical memory)."),
+        QStringLiteral("SIZE"));
     const QCommandLineOption geometryOption(
         QStringLiteral("dump-geometry"),
         QStringLiteral("Print the bounds of every control at the client size WIDTHxHEIGHT "
                        "(for example 664x482) and end."),
         QStringLiteral("WIDTHxHEIGHT"));
-    parser.addOptions(
-        {themeDirOption, batchOption, propertiesOption, outputOption, geometryOption});
+    parser.addOptions({themeDirOption, batchOption, propertiesOption, outputOption, maxMemoryOption,
+                       geometryOption});
     parser.addPositionalArgument(
         QStringLiteral("THEME.INI"),
         QStringLiteral("Theme file to open, as if it were clicked in the file list."),
@@ -87,6 +95,12 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     request.outputPath = parser.value(outputOption);
     request.properties = parser.isSet(propertiesOption);
     request.geometry = parser.value(geometryOption);
+    if (parser.isSet(maxMemoryOption)) {
+        const auto size = vl::ParseMemorySize(parser.value(maxMemoryOption).toStdString());
+        if (!size)
+            return Failure(QStringLiteral("--max-memory takes a size such as 512M or 4G."), parser);
+        request.maxMemory = *size;
+    }
 
     const bool batch = parser.isSet(batchOption);
     const bool geometry = parser.isSet(geometryOption);

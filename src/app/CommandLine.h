@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 // What the command line asks the program to do.
 struct CommandLineRequest
 {
@@ -21,6 +23,8 @@ struct CommandLineRequest
     QString themeFile;
     QString outputPath;
     bool properties = false;
+    // The analysis' memory budget in bytes (--max-memory); 0 keeps the default.
+    std::size_t maxMemory = 0;
     QString geometry;
     QString text;
 };

@@ -1,5 +1,6 @@
 #include "app/OutlineModel.h"
 
+#include "core/AnalysisErrors.h"
 #include "core/Windows1252.h"
 
 OutlineModel::OutlineModel(vl::OutlineTree &tree, QObject *parent)
@@ -97,7 +98,11 @@ bool OutlineModel::setData(const QModelIndex &index, const QVariant &value, int 
     vl::OutlineNode *node = NodeOf(index);
     if (node == nullptr || role != Qt::EditRole)
         return false;
-    tree_.SetNodeText(node, vl::EncodeWindows1252(value.toString()));
+    try {
+        tree_.SetNodeText(node, vl::EncodeWindows1252(value.toString()));
+    } catch (const vl::EOutlineLimit &) {
+        return false; // past the memory budget the edit is refused; the text stays
+    }
     return true;
 }
 

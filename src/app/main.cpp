@@ -53,6 +53,7 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     options.themePath = vl::FileNameBytes(request.themeFile);
     options.outputPath = vl::FileNameBytes(request.outputPath);
     options.properties = request.properties;
+    options.maxMemory = request.maxMemory;
     return RunBatch(options, std::cout, std::cerr);
 }
 
@@ -77,6 +78,8 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 {
     QApplication app(argc, argv);
     TForm1 form;
+    if (request.maxMemory > 0)
+        form.Workspace().Memory.SetLimit(request.maxMemory);
     if (request.themeDir.isEmpty())
         form.FormCreate();
     else

@@ -14,12 +14,13 @@ IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, 
     };
     std::vector<Found> found;
     size_t size = 0;
-    const std::vector<std::string> &all = lines.Lines();
+    const std::vector<std::string_view> &all = lines.Views();
     for (size_t i = 0; i < all.size(); ++i) {
         if (!marks.Holds(static_cast<int>(i), keyMask))
             continue;
-        const std::string &line = all[i];
-        for (size_t at = line.find(kKey); at != std::string::npos; at = line.find(kKey, at + 1)) {
+        const std::string_view line = all[i];
+        for (size_t at = line.find(kKey); at != std::string_view::npos;
+             at = line.find(kKey, at + 1)) {
             found.push_back({i, at + kKey.size()});
             size += line.size() - found.back().at;
         }
@@ -27,7 +28,7 @@ IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, 
     rests_.reserve(size);
     occurrences_.reserve(found.size());
     for (const Found &occurrence : found) {
-        const std::string_view rest = std::string_view(all[occurrence.line]).substr(occurrence.at);
+        const std::string_view rest = all[occurrence.line].substr(occurrence.at);
         occurrences_.push_back({std::string_view(rests_.data() + rests_.size(), rest.size()),
                                 static_cast<int>(occurrence.line)});
         rests_ += rest;

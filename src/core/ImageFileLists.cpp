@@ -29,7 +29,7 @@ public:
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            objectProps.PrependChild(objectProps.NodeAt(target), lines_.At(i));
+            objectProps.PrependChild(objectProps.NodeAt(target), std::string(lines_.At(i)));
             ++made;
         }
         if (end == lines_.Count())

@@ -12,7 +12,7 @@ LineMarks::LineMarks(const TextList &lines, std::vector<std::string_view> keywor
 {
     if (keywords_.size() > 8)
         throw std::logic_error("LineMarks takes at most eight keywords");
-    const std::vector<std::string> &all = lines.Lines();
+    const std::vector<std::string_view> &all = lines.Views();
     for (size_t i = 0; i < all.size(); ++i) {
         unsigned char marks = 0;
         for (size_t k = 0; k < keywords_.size(); ++k) {

@@ -11,28 +11,28 @@ namespace vl {
 
 namespace {
 
-bool NamesTopLevelObject(const std::string &parentLine)
+bool NamesTopLevelObject(std::string_view parentLine)
 {
     return RightText(parentLine, 4) == "t  0";
 }
 
 // The text before the first " h", trimmed.
-std::string TopLevelNodeText(const std::string &parentLine)
+std::string TopLevelNodeText(std::string_view parentLine)
 {
     return Trimmed(LeftText(parentLine, Pos(" h", parentLine)));
 }
 
 // The parent line up to and including the blank before the first " has".
-std::string ChildNodeText(const std::string &parentLine)
+std::string ChildNodeText(std::string_view parentLine)
 {
     return LeftText(parentLine, Pos(" has", parentLine));
 }
 
 // What follows the first "t  "; without one, the line minus its first two characters.
-std::string ParentIdentifier(const std::string &parentLine)
+std::string_view ParentIdentifier(std::string_view parentLine)
 {
     const long long length = static_cast<long long>(parentLine.size());
-    return RightText(parentLine, length - Pos("t  ", parentLine) - 2);
+    return RightTextView(parentLine, length - Pos("t  ", parentLine) - 2);
 }
 
 bool StopRuleHolds(const ThemeWorkspace &workspace)
@@ -50,7 +50,7 @@ struct NameCount
 };
 
 // The distinct names of a list, ordered, each with its number of copies.
-std::vector<NameCount> CountNames(const std::vector<std::string> &list)
+std::vector<NameCount> CountNames(const std::vector<std::string_view> &list)
 {
     std::vector<std::string_view> sorted(list.begin(), list.end());
     std::sort(sorted.begin(), sorted.end());
@@ -118,7 +118,7 @@ private:
     CommandHost &host_;
     OutlineTree &tree_;
     // The parent identifier of every parent line, and the lines ordered by it.
-    std::vector<std::string> parentIds_;
+    std::vector<std::string_view> parentIds_;
     std::vector<int> linesByParent_;
     std::unordered_map<std::string_view, NameEntry> names_;
     // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
@@ -147,9 +147,9 @@ LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
 
 void LevelBuilder::IndexParentLines()
 {
-    const std::vector<std::string> &lines = ws_.ObjectList.Lines();
+    const std::vector<std::string_view> &lines = ws_.ObjectList.Views();
     parentIds_.reserve(lines.size());
-    for (const std::string &line : lines)
+    for (std::string_view line : lines)
         parentIds_.push_back(ParentIdentifier(line));
     linesByParent_.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
@@ -164,7 +164,7 @@ void LevelBuilder::AddTopLevelObjects()
     const int lines = ws_.ObjectList.Count();
     for (int k = 0; k < lines; ++k) {
         host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
-        const std::string &line = ws_.ObjectList.At(k);
+        const std::string_view line = ws_.ObjectList.At(k);
         if (NamesTopLevelObject(line))
             Append(tree_.NodeAt(0), TopLevelNodeText(line));
     }
@@ -212,7 +212,7 @@ const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
 void LevelBuilder::GatherLevelNames(int level)
 {
     for (OutlineNode *node : NodesOfLevel(level)) {
-        ws_.CheckList.Add(Trimmed(node->Text()));
+        ws_.CheckList.Add(TrimmedView(node->Text()));
         host_.ProcessEvents();
     }
 }
@@ -221,7 +221,7 @@ void LevelBuilder::GatherLevelNames(int level)
 // time its parent identifier stands in CheckList.
 void LevelBuilder::AddChildObjects()
 {
-    const std::vector<NameCount> names = CountNames(ws_.CheckList.Lines());
+    const std::vector<NameCount> names = CountNames(ws_.CheckList.Views());
     std::vector<int> lines;
     for (const NameCount &name : names) {
         const auto [first, last] = LinesNaming(name.name);

@@ -14,6 +14,8 @@ namespace {
 using NodeList = std::vector<std::unique_ptr<OutlineNode>>;
 
 constexpr size_t kCopiedTextLimit = 255;
+// Allocator bookkeeping, the pointer among the siblings, the entry in the position index.
+constexpr size_t kNodeOverhead = 16 + 2 * sizeof(void *);
 
 // Fails with EOutlineLimit when an outline of count nodes would pass the limit.
 void RequireRoomFor(long long count, int limit)
@@ -25,12 +27,18 @@ void RequireRoomFor(long long count, int limit)
 
 } // namespace
 
+const std::size_t OutlineTree::kNodeBytes = sizeof(OutlineNode) + kNodeOverhead;
+
 struct OutlineTree::Impl
 {
     // Holds the top-level nodes; their parent_ stays nullptr.
     OutlineNode top;
     int count = 0;
     int limit = kDefaultNodeLimit;
+    MemoryBudget ownBudget;
+    MemoryBudget *budget = &ownBudget;
+    // What the nodes and their texts are charged to the budget.
+    size_t charged = 0;
     NodeCompare compare;
     OutlineObserver *observer = nullptr;
     // Pre-order index: order[0, valid) is right, the rest is rebuilt on demand. A change
@@ -72,19 +80,37 @@ struct OutlineTree::Impl
             siblings[row]->row_ = static_cast<int>(row);
     }
 
-    // Frees subtrees without recursion; returns the number of nodes freed.
-    static int DestroySubtrees(NodeList &&roots)
+    static size_t BytesOf(const std::string &text) { return kNodeBytes + text.size(); }
+
+    void Charge(size_t bytes)
+    {
+        budget->Take(bytes);
+        charged += bytes;
+    }
+
+    void Release(size_t bytes)
+    {
+        budget->Give(bytes);
+        charged -= bytes;
+    }
+
+    // Frees subtrees without recursion, with what they were charged; returns the number of
+    // nodes freed.
+    int DestroySubtrees(NodeList &&roots)
     {
         int freed = 0;
+        size_t bytes = 0;
         NodeList pending = std::move(roots);
         while (!pending.empty()) {
             std::unique_ptr<OutlineNode> node = std::move(pending.back());
             pending.pop_back();
             ++freed;
+            bytes += BytesOf(node->text_);
             for (auto &child : node->children_)
                 pending.push_back(std::move(child));
             node->children_.clear();
         }
+        Release(bytes);
         return freed;
     }
 };
@@ -93,7 +119,8 @@ OutlineTree::OutlineTree() : d_(std::make_unique<Impl>()) {}
 
 OutlineTree::~OutlineTree()
 {
-    Impl::DestroySubtrees(std::move(d_->top.children_));
+    d_->DestroySubtrees(std::move(d_->top.children_));
+    d_->budget->Give(d_->charged);
 }
 
 int OutlineTree::NodeCount() const
@@ -162,6 +189,7 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string 
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
+    d.Charge(Impl::BytesOf(text));
     NodeList &siblings = d.SiblingsOf(parent);
     const int rowNumber = static_cast<int>(row);
     if (d.observer)
@@ -185,6 +213,11 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string 
 
 void OutlineTree::SetNodeText(Node node, std::string text)
 {
+    Impl &d = *d_;
+    if (text.size() > node->text_.size())
+        d.Charge(text.size() - node->text_.size());
+    else
+        d.Release(node->text_.size() - text.size());
     node->text_ = std::move(text);
     if (d_->observer)
         d_->observer->NodeTextChanged(node);
@@ -202,7 +235,7 @@ void OutlineTree::DeleteNode(Node node)
     removed.push_back(std::move(siblings[row]));
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
     Impl::RenumberRows(siblings, row);
-    d.count -= Impl::DestroySubtrees(std::move(removed));
+    d.count -= d.DestroySubtrees(std::move(removed));
     if (d.observer)
         d.observer->NodesRemoved();
 }
@@ -215,7 +248,7 @@ void OutlineTree::DeleteChildren(Node node)
     if (d.observer)
         d.observer->NodesAboutToBeRemoved(node, 0, node->ChildCount() - 1);
     d.KeepIndexThrough(node);
-    d.count -= Impl::DestroySubtrees(std::move(node->children_));
+    d.count -= d.DestroySubtrees(std::move(node->children_));
     node->children_.clear();
     if (d.observer)
         d.observer->NodesRemoved();
@@ -223,10 +256,11 @@ void OutlineTree::DeleteChildren(Node node)
 
 void OutlineTree::Clear()
 {
-    ReplaceContent({}, 0);
+    ReplaceContent({}, 0, 0);
 }
 
-void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count)
+void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count,
+                                 size_t charged)
 {
     Impl &d = *d_;
     if (d.observer)
@@ -234,7 +268,8 @@ void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLe
     d.ForgetIndex();
     std::swap(d.top.children_, topLevel);
     d.count = count;
-    Impl::DestroySubtrees(std::move(topLevel));
+    d.DestroySubtrees(std::move(topLevel));
+    d.charged += charged;
     if (d.observer)
         d.observer->TreeReset();
 }
@@ -242,6 +277,12 @@ void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLe
 void OutlineTree::CopyNodesFrom(const OutlineTree &other)
 {
     RequireRoomFor(other.NodeCount(), d_->limit);
+    // The copy is charged whole before it is made; the content it replaces is given back
+    // once it is gone.
+    size_t copyBytes = 0;
+    for (Node source = other.FirstNode(); source; source = other.NextNode(source))
+        copyBytes += kNodeBytes + std::min(source->text_.size(), kCopiedTextLimit);
+    d_->budget->Take(copyBytes);
     OutlineNode copyTop;
     // Last copied node of each level: the parent of the next node one level deeper.
     std::vector<OutlineNode *> lastAtLevel;
@@ -259,7 +300,7 @@ void OutlineTree::CopyNodesFrom(const OutlineTree &other)
         lastAtLevel[level] = copy.get();
         siblings.push_back(std::move(copy));
     }
-    ReplaceContent(std::move(copyTop.children_), other.NodeCount());
+    ReplaceContent(std::move(copyTop.children_), other.NodeCount(), copyBytes);
 }
 
 void OutlineTree::SortSiblings(std::vector<std::unique_ptr<OutlineNode>> &siblings,
@@ -344,35 +385,38 @@ std::string OutlineTree::OutlineLine(Node node)
 
 std::string OutlineTree::OutlineBytes() const
 {
-    std::vector<std::string> lines;
-    ExportLines(lines);
-    size_t size = 0;
-    for (const std::string &line : lines)
-        size += line.size() + 2;
     std::string bytes;
-    bytes.reserve(size);
-    for (const std::string &line : lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
+    WriteOutline([&bytes](const char *chunk, size_t size) {
+        bytes.append(chunk, size);
+        return true;
+    });
     return bytes;
+}
+
+bool OutlineTree::WriteOutline(const ByteWriter &write) const
+{
+    constexpr size_t kChunkSize = 1 << 20;
+    std::string chunk;
+    for (Node node = FirstNode(); node; node = NextNode(node)) {
+        chunk.append(static_cast<size_t>(node->level_), ' ');
+        chunk += node->text_;
+        chunk += "\r\n";
+        if (chunk.size() >= kChunkSize) {
+            if (!write(chunk.data(), chunk.size()))
+                return false;
+            chunk.clear();
+        }
+    }
+    return chunk.empty() || write(chunk.data(), chunk.size());
 }
 
 void OutlineTree::WriteOutline(OutputTarget &target) const
 {
-    // In chunks: a deep outline writes far more indent than it holds text, and need not be
-    // held whole in memory.
-    constexpr size_t kChunkSize = 1 << 20;
-    std::string chunk;
-    for (Node node = FirstNode(); node; node = NextNode(node)) {
-        chunk += OutlineLine(node);
-        chunk += "\r\n";
-        if (chunk.size() >= kChunkSize) {
-            target.Write(chunk);
-            chunk.clear();
-        }
-    }
-    target.Write(chunk);
+    // Write fails by throwing: every piece is taken.
+    WriteOutline([&target](const char *bytes, size_t size) {
+        target.Write(std::string_view(bytes, size));
+        return true;
+    });
 }
 
 void OutlineTree::WriteOutlineFile(const std::string &path) const
@@ -400,6 +444,19 @@ void OutlineTree::SetNodeLimit(int limit)
 int OutlineTree::NodeLimit() const
 {
     return d_->limit;
+}
+
+void OutlineTree::UseMemoryBudget(MemoryBudget &budget)
+{
+    Impl &d = *d_;
+    budget.TakeAnyway(d.charged);
+    d.budget->Give(d.charged);
+    d.budget = &budget;
+}
+
+const MemoryBudget &OutlineTree::Budget() const
+{
+    return *d_->budget;
 }
 
 void OutlineTree::SetObserver(OutlineObserver *observer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MemoryBudget.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,8 +60,12 @@ public:
     using Node = OutlineNode *;
     using NodeCompare = std::function<int(const OutlineNode &, const OutlineNode &)>;
 
-    // Default node limit: past it, inserting fails with EOutlineLimit.
-    static constexpr int kDefaultNodeLimit = 2'000'000;
+    // Without a node limit of its own the tree holds what its memory budget allows, up to
+    // the largest count a position can address.
+    static constexpr int kDefaultNodeLimit = 2'000'000'000;
+    // What a node is charged to the memory budget besides the text it owns: the node itself,
+    // its allocation, its place among its siblings and in the position index.
+    static const std::size_t kNodeBytes;
 
     OutlineTree();
     ~OutlineTree();
@@ -107,17 +113,30 @@ public:
     void WriteOutline(OutputTarget &target) const;
     // The bytes SaveOutline writes: every outline line followed by CR LF.
     std::string OutlineBytes() const;
+    // Hands the bytes of OutlineBytes to write in pieces of about a megabyte, so that a deep
+    // outline, which writes far more indent than it holds text, is never held whole. Stops
+    // and returns false as soon as write does.
+    using ByteWriter = std::function<bool(const char *bytes, std::size_t size)>;
+    bool WriteOutline(const ByteWriter &write) const;
 
     // At least 1; a tree that already holds more keeps its nodes but takes no new ones.
+    // Past it, growing fails with EOutlineLimit "The outline cannot hold more than N nodes".
     void SetNodeLimit(int limit);
     int NodeLimit() const;
+    // The budget the tree charges its nodes and texts to; by default one of its own with the
+    // default limit. Trees that share one stay within it together. budget must outlive the
+    // tree or the next call.
+    void UseMemoryBudget(MemoryBudget &budget);
+    const MemoryBudget &Budget() const;
 
     void SetObserver(OutlineObserver *observer);
 
 private:
     struct Impl;
     Node InsertChild(Node parent, size_t row, std::string text);
-    void ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count);
+    // charged: what topLevel's nodes were already charged to the budget.
+    void ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count,
+                        size_t charged);
     // order == nullptr sorts with the compare handler.
     void SortSiblings(std::vector<std::unique_ptr<OutlineNode>> &siblings,
                       const AlphabeticalOrder *order) const;

@@ -18,13 +18,18 @@ std::string LeftText(std::string_view s, long long n)
     return std::string(s.substr(0, static_cast<size_t>(n)));
 }
 
-std::string RightText(std::string_view s, long long n)
+std::string_view RightTextView(std::string_view s, long long n)
 {
     if (n <= 0)
         return {};
     if (static_cast<unsigned long long>(n) >= s.size())
-        return std::string(s);
-    return std::string(s.substr(s.size() - static_cast<size_t>(n)));
+        return s;
+    return s.substr(s.size() - static_cast<size_t>(n));
+}
+
+std::string RightText(std::string_view s, long long n)
+{
+    return std::string(RightTextView(s, n));
 }
 
 std::string_view TrimmedView(std::string_view s)
@@ -49,12 +54,17 @@ int Pos(std::string_view what, std::string_view s)
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-std::string FromChar(std::string_view s, long long k)
+std::string_view FromCharView(std::string_view s, long long k)
 {
     const size_t start = k <= 1 ? 0 : static_cast<size_t>(k - 1);
     if (start >= s.size())
         return {};
-    return std::string(s.substr(start));
+    return s.substr(start);
+}
+
+std::string FromChar(std::string_view s, long long k)
+{
+    return std::string(FromCharView(s, k));
 }
 
 } // namespace vl

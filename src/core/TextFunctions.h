@@ -10,6 +10,8 @@ namespace vl {
 std::string LeftText(std::string_view s, long long n);
 // The last n characters of s, with the same two limits.
 std::string RightText(std::string_view s, long long n);
+// The same, as a view into s.
+std::string_view RightTextView(std::string_view s, long long n);
 // s without every leading and trailing character of code 0 to 32.
 std::string Trimmed(std::string_view s);
 // The same, as a view into s (no copy).
@@ -23,5 +25,7 @@ inline bool Contains(std::string_view s, std::string_view what)
 }
 // s from its k-th (1-based) character to its end; empty when s is shorter than k.
 std::string FromChar(std::string_view s, long long k);
+// The same, as a view into s.
+std::string_view FromCharView(std::string_view s, long long k);
 
 } // namespace vl

@@ -2,13 +2,59 @@
 
 #include "core/AnalysisErrors.h"
 
+#include <cstring>
+
 namespace vl {
 
-const std::string &TextList::At(int index) const
+namespace {
+
+constexpr size_t kChunkSize = 256 * 1024;
+
+} // namespace
+
+std::string_view TextList::At(int index) const
 {
     if (index < 0 || index >= Count())
         throw EListError(index);
     return lines_[static_cast<size_t>(index)];
+}
+
+void TextList::AddJoined(std::initializer_list<std::string_view> parts)
+{
+    size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    char *at = nullptr;
+    if (size >= kChunkSize) {
+        // A long line gets a chunk of its own; the current one stays in use.
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        at = chunks_.back().get();
+    } else {
+        if (size > chunkRoom_) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+            chunkEnd_ = chunks_.back().get();
+            chunkRoom_ = kChunkSize;
+        }
+        at = chunkEnd_;
+        chunkEnd_ += size;
+        chunkRoom_ -= size;
+    }
+    lines_.emplace_back(at, size);
+    for (std::string_view part : parts) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+}
+
+void TextList::Clear()
+{
+    lines_.clear();
+    lines_.shrink_to_fit();
+    blocks_.clear();
+    chunks_.clear();
+    chunkRoom_ = 0;
+    chunkEnd_ = nullptr;
 }
 
 } // namespace vl

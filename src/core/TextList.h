@@ -1,23 +1,50 @@
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vl {
 
 // An ordered list of 8-bit text lines: kept in the order added, duplicates allowed.
 // Reading a position outside the list fails with EListError.
+// The lines are views: into a block the list holds (a theme file read whole), or into the
+// list's own storage, where added texts are copied one after the other. A line added several
+// times is held once.
 class TextList
 {
 public:
+    TextList() = default;
+    TextList(const TextList &) = delete;
+    TextList &operator=(const TextList &) = delete;
+
     int Count() const { return static_cast<int>(lines_.size()); }
-    const std::string &At(int index) const; // throws EListError
-    void Add(std::string line) { lines_.push_back(std::move(line)); }
-    void Clear() { lines_.clear(); }
-    const std::vector<std::string> &Lines() const { return lines_; }
+    std::string_view At(int index) const; // throws EListError
+    // Copies line into the list's storage.
+    void Add(std::string_view line) { AddJoined({line}); }
+    // Copies parts one after the other into the list's storage, as one line.
+    void AddJoined(std::initializer_list<std::string_view> parts);
+    // Adds a view that stays as it is: into the held block, or of a line of this list.
+    void AddView(std::string_view line) { lines_.push_back(line); }
+    // Keeps block alive until Clear, so that AddView can take lines of it.
+    void HoldBlock(std::shared_ptr<const std::string> block)
+    {
+        blocks_.push_back(std::move(block));
+    }
+    void Clear();
+    const std::vector<std::string_view> &Views() const { return lines_; }
+    // Copies of the lines, for comparing lists as a whole.
+    std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<std::string_view> lines_;
+    std::vector<std::shared_ptr<const std::string>> blocks_;
+    // Storage of the added texts, in chunks that never move.
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t chunkRoom_ = 0;
+    char *chunkEnd_ = nullptr;
 };
 
 } // namespace vl

@@ -18,22 +18,22 @@ void CutBackToFirstNode(OutlineTree &tree)
     }
 }
 
-void KeepThemeLine(TextList &themeList, const std::string &line, bool &inComment)
+void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment)
 {
     if (Contains(line, "OBJECT"))
-        themeList.Add(line);
+        themeList.AddView(line);
     if (Contains(line, "OBJID"))
-        themeList.Add(line);
+        themeList.AddView(line);
     if (Contains(line, "PARENTID"))
-        themeList.Add(line);
+        themeList.AddView(line);
     if (Contains(line, "COMMENTS"))
         inComment = !inComment;
     if (inComment)
-        themeList.Add(line);
+        themeList.AddView(line);
     if (Contains(line, "!COMMENTS"))
-        themeList.Add(line);
+        themeList.AddView(line);
     if (Contains(line, "IMAGEFILE"))
-        themeList.Add(line);
+        themeList.AddView(line);
 }
 
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path)
@@ -45,9 +45,11 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     workspace.CheckList.Clear();
     workspace.ObjectList.Clear();
 
+    // The kept lines are views into the file's bytes, held once however often a line is kept.
     ThemeTextFile file(path);
+    workspace.ThemeList.HoldBlock(file.Block());
     bool inComment = false;
-    std::string line;
+    std::string_view line;
     while (file.ReadLine(line))
         KeepThemeLine(workspace.ThemeList, line, inComment);
 

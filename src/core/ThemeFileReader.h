@@ -16,6 +16,6 @@ void CutBackToFirstNode(OutlineTree &tree);
 
 // The seven keyword tests of one line: appends it to themeList once for every test that
 // holds; a line containing "COMMENTS" toggles inComment.
-void KeepThemeLine(TextList &themeList, const std::string &line, bool &inComment);
+void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment);
 
 } // namespace vl

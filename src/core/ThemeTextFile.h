@@ -2,30 +2,34 @@
 
 #include <QFile>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace vl {
 
-// A theme file read line by line as 8-bit text. A line ends at CR, and an LF right after
-// the CR belongs to the line end; any other LF is an ordinary character. Code 26 ends the
-// text. A last line without a line end counts; an empty rest after the last line end does not.
+// A theme file read as 8-bit text, whole, into one block, and split into lines that are views
+// into it. A line ends at CR, and an LF right after the CR belongs to the line end; any other
+// LF is an ordinary character. Code 26 ends the text. A last line without a line end counts;
+// an empty rest after the last line end does not.
 class ThemeTextFile
 {
 public:
-    // Fails with EFileError when the file cannot be opened.
+    // Fails with EFileError when the file cannot be opened or read.
     explicit ThemeTextFile(const std::string &path);
 
-    // The next line into line; false after the last one. Fails with EFileError on a read error.
+    // The next line into line, a view into Block(); false after the last one.
+    bool ReadLine(std::string_view &line);
+    // The same, copied.
     bool ReadLine(std::string &line);
+    // The file's bytes; the views ReadLine gives stay valid as long as the block is held.
+    const std::shared_ptr<const std::string> &Block() const { return block_; }
 
 private:
-    bool FillBuffer();
+    void ReadWhole(QFile &file, const std::string &path);
 
-    std::string path_;
-    QFile file_;
-    std::string buffer_;
+    std::shared_ptr<const std::string> block_;
     size_t position_ = 0;
-    bool skipLineFeed_ = false;
     bool ended_ = false;
 };
 

@@ -6,6 +6,8 @@ namespace vl {
 
 ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(ExportFileFolder())
 {
+    TreeView1.UseMemoryBudget(Memory);
+    ObjectProps.UseMemoryBudget(Memory);
     TreeView1.AppendChild(nullptr, "Theme");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MemoryBudget.h"
 #include "core/OutlineTree.h"
 #include "core/TextList.h"
 
@@ -12,6 +13,8 @@ struct ThemeWorkspace
 {
     ThemeWorkspace(); // TreeView1 starts with its root "Theme"
 
+    // What TreeView1 and ObjectProps may take together; declared before them, which charge it.
+    MemoryBudget Memory;
     TextList ThemeList;
     TextList ObjectList;
     TextList CheckList;

@@ -156,9 +156,10 @@ void TestBatchMode::errorWritesNothing_data()
     for (int i = 0; i < 22; ++i)
         duplicates += "OBJID X\r\nPARENTID 0\r\n";
     duplicates += "OBJID X\r\nPARENTID X\r\n!OBJECT\r\n";
-    QTest::newRow("duplicate names past the node limit")
+    QTest::newRow("duplicate names past the memory budget")
         << duplicates << false << "outline.txt"
-        << "The outline cannot hold more than 2000000 nodes";
+        << "The outline needs more than its memory budget of 64 MB; start vlanalyse with a "
+           "larger --max-memory SIZE";
 }
 
 void TestBatchMode::errorWritesNothing()
@@ -173,6 +174,7 @@ void TestBatchMode::errorWritesNothing()
     if (!theme.isEmpty())
         WriteFileBytes(dir.filePath("theme.INI"), theme);
     options.properties = properties;
+    options.maxMemory = 64 << 20;
     const QString existing = dir.filePath("outline.txt");
     WriteFileBytes(existing, "previous\r\n");
     if (!output.isEmpty())

@@ -16,6 +16,8 @@ class TestCommandLine : public QObject
 private slots:
     void parses_data();
     void parses();
+    void maxMemory_data();
+    void maxMemory();
     void helpNamesEveryOption();
     void programAnswers_data();
     void programAnswers();
@@ -97,11 +99,35 @@ void TestCommandLine::parses()
     QTEST(request.geometry, "geometry");
 }
 
+void TestCommandLine::maxMemory_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qulonglong>("bytes"); // 0: a usage error
+    QTest::newRow("batch") << QStringList{"--batch", "--max-memory", "512M", "a.INI"}
+                           << qulonglong(512) * 1024 * 1024;
+    QTest::newRow("window") << QStringList{"--max-memory=4G"} << (qulonglong(4) << 30);
+    QTest::newRow("not a size") << QStringList{"--max-memory", "lots"} << qulonglong(0);
+    QTest::newRow("no value") << QStringList{"--max-memory"} << qulonglong(0);
+}
+
+void TestCommandLine::maxMemory()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(qulonglong, bytes);
+    const CommandLineRequest request = ParseCommandLine(QStringList{"vlanalyse"} + arguments);
+    QCOMPARE(request.mode == Mode::Error, bytes == 0);
+    if (bytes == 0)
+        QVERIFY(request.text.contains("--max-memory"));
+    else
+        QCOMPARE(qulonglong(request.maxMemory), bytes);
+}
+
 void TestCommandLine::helpNamesEveryOption()
 {
     const QString help = ParseCommandLine({"vlanalyse", "--help"}).text;
-    for (const char *option : {"--theme-dir <DIR>", "--batch", "--properties", "--output <FILE>",
-                               "--dump-geometry <WIDTHxHEIGHT>", "--version", "THEME.INI"})
+    for (const char *option :
+         {"--theme-dir <DIR>", "--batch", "--properties", "--output <FILE>",
+          "--dump-geometry <WIDTHxHEIGHT>", "--max-memory <SIZE>", "--version", "THEME.INI"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

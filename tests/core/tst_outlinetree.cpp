@@ -346,7 +346,6 @@ void TestOutlineTree::saveIntoMissingFolderFails()
 void TestOutlineTree::nodeLimitStopsGrowth()
 {
     OutlineTree tree;
-    QCOMPARE(tree.NodeLimit(), 2'000'000);
     tree.SetNodeLimit(3);
     FillOutline(tree, {"Theme", " A", " B"});
     try {

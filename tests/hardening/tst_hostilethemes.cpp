@@ -231,17 +231,23 @@ void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
     s.commands.FileListBox1DblClick(Write("small.INI", Object("Earlier", "0")));
     s.commands.AnalyseClick();
     s.commands.FileListBox1DblClick(path);
+    s.workspace.Memory.SetLimit(128 << 20);
     QElapsedTimer timer;
     timer.start();
     try {
         s.commands.AnalyseClick();
         QFAIL("no error");
     } catch (const EOutlineLimit &error) {
-        QCOMPARE(std::string(error.what()), "The outline cannot hold more than 2000000 nodes");
+        QVERIFY2(std::string(error.what())
+                     .starts_with("The outline needs more than its memory budget of 128 MB; "
+                                  "start vlanalyse with a larger --max-memory SIZE"),
+                 error.what());
     }
     qInfo("combinatorial outline stopped at the limit after %lld ms", timer.elapsed());
     QVERIFY(timer.elapsed() < 20000);
-    QCOMPARE(s.workspace.TreeView1.NodeCount(), OutlineTree::kDefaultNodeLimit);
+    // Stopped with the budget all but full.
+    QVERIFY(s.workspace.Memory.Used() <= s.workspace.Memory.Limit());
+    QVERIFY(s.workspace.Memory.Used() > s.workspace.Memory.Limit() - 1024);
     // The right-hand tree keeps the earlier analysis.
     QCOMPARE(OutlineLines(s.workspace.ObjectProps),
              (std::vector<std::string>{"Theme", " Earlier"}));

@@ -284,6 +284,7 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     WriteFileBytes(dir.filePath("Grows.INI"), theme);
     WriteFileBytes(dir.filePath("Plain.INI"), ThemeObject("Plain", "0"));
     TForm1 form;
+    form.Workspace().Memory.SetLimit(64 << 20);
     QVERIFY(ShowOnThemeDir(form, dir.path()));
     MessageBoxCloser closer;
     QVERIFY(SelectFile(form, "Grows.INI"));
@@ -291,7 +292,8 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     timer.start();
     form.AnalyseClick();
     qInfo("outline limit reached and reported after %lld ms", timer.elapsed());
-    QCOMPARE(closer.texts, QStringList{"The outline cannot hold more than 2000000 nodes"});
+    QCOMPARE(closer.texts.size(), 1);
+    QVERIFY(closer.texts[0].startsWith("The outline needs more than its memory budget of 64 MB"));
     QVERIFY(!form.Analyse->isEnabled());
 
     QVERIFY(ReadAndAnalyse(form, "Plain.INI"));

@@ -29,7 +29,7 @@ void LiteralAnalysis::ParentScan()
 {
     const int n = ws_.ThemeList.Count();
     for (int i = 0; i < n; ++i) {
-        const std::string line = ws_.ThemeList.At(i);
+        const std::string line(ws_.ThemeList.At(i));
         if (vl::Contains(line, "OBJID") && line != "OBJID 0") {
             const std::string child = vl::FromChar(line, 7);
             const std::string parent = vl::FromChar(ws_.ThemeList.At(i + 1), 9);
@@ -55,7 +55,7 @@ void LiteralAnalysis::AddTopLevelObjects()
 {
     const int m = ws_.ObjectList.Count();
     for (int k = 0; k < m; ++k) {
-        const std::string line = ws_.ObjectList.At(k);
+        const std::string line(ws_.ObjectList.At(k));
         host_.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(k));
         if (vl::RightText(line, 4) == "t  0") {
             const int p = vl::Pos(" h", line);
@@ -72,7 +72,7 @@ bool LiteralAnalysis::AddLevel(int level)
     host_.ShowStatus(vl::StatusPanel::Progress, "Adding Child Objects...");
     const int m = ws_.ObjectList.Count();
     for (int k = 0; k < m; ++k)
-        HangChildrenOf(ws_.ObjectList.At(k));
+        HangChildrenOf(std::string(ws_.ObjectList.At(k)));
     host_.ProcessEvents();
     const int c = ws_.TreeView1.NodeCount();
     const bool stop = c - 2 >= m - 1 || c - 2 <= 1;
@@ -156,7 +156,7 @@ void LiteralAnalysis::AnnotateNode(int position)
     bool inComments = false;
     for (;; ++s) {
         host_.ProcessEvents();
-        const std::string line = ws_.ThemeList.At(s);
+        const std::string line(ws_.ThemeList.At(s));
         if (vl::Contains(line, "!COMMENTS") || vl::Contains(line, "!OBJECT"))
             return;
         if (inComments) {
@@ -203,7 +203,7 @@ int LiteralAnalysis::CollectImages(int matchLine, int nodePosition)
 {
     int made = 0;
     for (int s = matchLine + 1;; ++s) {
-        const std::string line = ws_.ThemeList.At(s);
+        const std::string line(ws_.ThemeList.At(s));
         if (vl::Contains(line, "!OBJECT"))
             return made;
         if (vl::Contains(line, "IMAGEFILE")) {

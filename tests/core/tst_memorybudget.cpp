@@ -1,0 +1,169 @@
+#include "core/AnalysisErrors.h"
+#include "core/MemoryBudget.h"
+#include "core/ThemeWorkspace.h"
+#include "support/OutlineText.h"
+
+#include <QTest>
+
+using namespace vl;
+
+namespace {
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+// Fails the test unless call throws EOutlineLimit naming the budget and how to raise it.
+template <typename Call> void ExpectBudgetError(Call call, const char *budgetText)
+{
+    try {
+        call();
+        QFAIL("no error");
+    } catch (const EOutlineLimit &error) {
+        const QByteArray text = error.what();
+        QVERIFY2(text.contains(QByteArray("memory budget of ") + budgetText), text);
+        QVERIFY2(text.contains("--max-memory"), text);
+    }
+}
+
+} // namespace
+
+class TestMemoryBudget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesSizes_data();
+    void parsesSizes();
+    void sizeTexts_data();
+    void sizeTexts();
+    void defaultIsAShareOfTheMachine();
+    void treesOfAWorkspaceShareTheBudget();
+    void freedNodesAndTextsGiveBack();
+    void copyIsChargedWhole();
+};
+
+void TestMemoryBudget::parsesSizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qulonglong>("bytes"); // 0: refused
+    QTest::newRow("megabytes") << "512M" << qulonglong(512 * kMegabyte);
+    QTest::newRow("gigabytes") << "4G" << qulonglong(4096 * kMegabyte);
+    QTest::newRow("lower case, fraction") << "1.5g" << qulonglong(1536 * kMegabyte);
+    QTest::newRow("KiB") << "800KiB" << qulonglong(800 * 1024);
+    QTest::newRow("MB") << "2MB" << qulonglong(2 * kMegabyte);
+    QTest::newRow("terabytes") << "2T" << qulonglong(2ULL << 40);
+    QTest::newRow("bytes") << "65536" << qulonglong(65536);
+    QTest::newRow("zero") << "0" << qulonglong(0);
+    QTest::newRow("empty") << "" << qulonglong(0);
+    QTest::newRow("words") << "lots" << qulonglong(0);
+    QTest::newRow("unknown unit") << "12X" << qulonglong(0);
+    QTest::newRow("negative") << "-1G" << qulonglong(0);
+    QTest::newRow("two points") << "1.2.3M" << qulonglong(0);
+    QTest::newRow("blank inside") << "4 G" << qulonglong(0);
+    QTest::newRow("too large") << "99999999999T" << qulonglong(0);
+}
+
+void TestMemoryBudget::parsesSizes()
+{
+    QFETCH(QString, text);
+    QFETCH(qulonglong, bytes);
+    const std::optional<std::size_t> parsed = ParseMemorySize(text.toStdString());
+    QCOMPARE(parsed.value_or(0), bytes);
+}
+
+void TestMemoryBudget::sizeTexts_data()
+{
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bytes") << qulonglong(100) << "100 bytes";
+    QTest::newRow("kilobytes") << qulonglong(64 * 1024) << "64 KB";
+    QTest::newRow("megabytes") << qulonglong(512 * kMegabyte) << "512 MB";
+    QTest::newRow("gigabytes") << qulonglong(6000 * kMegabyte) << "5.9 GB";
+}
+
+void TestMemoryBudget::sizeTexts()
+{
+    QFETCH(qulonglong, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(MemorySizeText(bytes)), text);
+}
+
+void TestMemoryBudget::defaultIsAShareOfTheMachine()
+{
+    const MemoryBudget budget;
+    QCOMPARE(budget.Limit(), MemoryBudget::DefaultLimit());
+    QVERIFY(budget.Limit() >= 64 * kMegabyte);
+    QCOMPARE(OutlineTree().Budget().Limit(), MemoryBudget::DefaultLimit());
+}
+
+// What one tree takes is not there for the other: the analysis as a whole stays within it.
+void TestMemoryBudget::treesOfAWorkspaceShareTheBudget()
+{
+    ThemeWorkspace workspace;
+    workspace.Memory.SetLimit(64 * 1024);
+    const std::size_t theme = workspace.Memory.Used();
+    QVERIFY(theme > 0);
+    OutlineNode *root = workspace.TreeView1.NodeAt(0);
+    ExpectBudgetError(
+        [&] {
+            while (true)
+                workspace.TreeView1.AppendChild(root, "child");
+        },
+        "64 KB");
+    const int nodes = workspace.TreeView1.NodeCount();
+    QVERIFY(workspace.Memory.Used() <= workspace.Memory.Limit());
+    ExpectBudgetError([&] { workspace.ObjectProps.AppendChild(nullptr, "more"); }, "64 KB");
+    QCOMPARE(workspace.ObjectProps.NodeCount(), 0);
+    // A text that grows is charged as well; one that shrinks gives back.
+    OutlineNode *last = workspace.TreeView1.NodeAt(nodes - 1);
+    ExpectBudgetError([&] { workspace.TreeView1.SetNodeText(last, std::string(4096, 'x')); },
+                      "64 KB");
+    QCOMPARE(last->Text(), std::string("child"));
+    workspace.TreeView1.SetNodeText(last, "c");
+    workspace.TreeView1.DeleteNode(last);
+    workspace.ObjectProps.AppendChild(nullptr, "fits");
+
+    workspace.TreeView1.DeleteChildren(root);
+    workspace.ObjectProps.Clear();
+    QCOMPARE(workspace.Memory.Used(), theme);
+}
+
+void TestMemoryBudget::freedNodesAndTextsGiveBack()
+{
+    MemoryBudget budget(kMegabyte);
+    {
+        OutlineTree tree;
+        tree.UseMemoryBudget(budget);
+        FillOutline(tree, {"Theme", " A", "  long text of a node", " B"});
+        QCOMPARE(budget.Used(), 4 * OutlineTree::kNodeBytes + 5 + 1 + 19 + 1);
+        tree.DeleteNode(tree.NodeAt(1));
+        QCOMPARE(budget.Used(), 2 * OutlineTree::kNodeBytes + 5 + 1);
+        // Moved to a budget of its own, the tree takes what it holds along.
+        MemoryBudget other(kMegabyte);
+        tree.UseMemoryBudget(other);
+        QCOMPARE(budget.Used(), std::size_t(0));
+        QCOMPARE(other.Used(), 2 * OutlineTree::kNodeBytes + 5 + 1);
+        tree.UseMemoryBudget(budget);
+    }
+    QCOMPARE(budget.Used(), std::size_t(0));
+}
+
+// The copy is refused before anything changes: the target keeps its nodes.
+void TestMemoryBudget::copyIsChargedWhole()
+{
+    MemoryBudget budget(16 * OutlineTree::kNodeBytes);
+    OutlineTree source, target;
+    source.UseMemoryBudget(budget);
+    target.UseMemoryBudget(budget);
+    FillOutline(target, {"Earlier"});
+    FillOutline(source, {"Theme", " A", " B", " C", " D", " E", " F", " G", " H"});
+    ExpectBudgetError([&] { target.CopyNodesFrom(source); }, "");
+    QCOMPARE(OutlineOf(target), QStringList{"Earlier"});
+    source.DeleteNode(source.NodeAt(8));
+    source.DeleteNode(source.NodeAt(7));
+    target.CopyNodesFrom(source);
+    QCOMPARE(target.NodeCount(), 7);
+    QCOMPARE(budget.Used(), 14 * OutlineTree::kNodeBytes + 2 * (5 + 6));
+}
+
+QTEST_APPLESS_MAIN(TestMemoryBudget)
+#include "tst_memorybudget.moc"
