@@ -6,13 +6,13 @@
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
 #include "app/HiddenTextList.h"
-#include "app/ImageEntry.h"
 #include "app/PictureLoader.h"
 #include "app/THETreeView.h"
 #include "app/ThemeFolderLookup.h"
 #include "app/TwoPanelStatusBar.h"
 #include "app/WindowDescription.h"
 #include "core/AnalysisErrors.h"
+#include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
 #include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
@@ -349,13 +349,14 @@ void TForm1::ObjectPropsMouseDown(Qt::MouseButton button)
 void TForm1::PreviewSelectedImage()
 {
     const vl::OutlineNode *node = ObjectProps->SelectedNode();
-    if (node == nullptr || !vl::Contains(node->Text(), "IMAGEFILE"))
+    if (node == nullptr)
         return;
-    const std::string fileName = vl::ImageFileName(node->Text());
-    if (!vl::Contains(fileName, "bmp"))
+    const std::optional<std::string> fileName = vl::PreviewedFileName(node->Text());
+    if (!fileName)
         return;
     // The shown picture stays when loading fails.
-    const QImage picture = PictureLoader::Load(vl::ImagePath(workspace_.CurrentThemeDir, fileName));
+    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
+    const QImage picture = PictureLoader::Load(file.shownPath, file.path);
     VLImage->setPixmap(QPixmap::fromImage(picture));
     VLImage->resize(picture.size());
 }
@@ -365,12 +366,15 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
     if (button != Qt::RightButton)
         return;
     const vl::OutlineNode *node = ObjectProps->SelectedNode();
-    if (node == nullptr || !vl::Contains(node->Text(), "bmp"))
+    if (node == nullptr)
         return;
-    const QString path = vl::ImagePath(workspace_.CurrentThemeDir, vl::ImageFileName(node->Text()));
+    const std::optional<std::string> fileName = vl::EditedFileName(node->Text());
+    if (!fileName)
+        return;
+    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
     // A theme file comes from outside: only pictures go to the desktop.
-    if (vl::IsPictureFile(path))
-        ShellLaunch(LocalBytes(path), std::string(), workspace_.CurrentThemeDir, 1);
+    if (vl::IsPictureFile(file.shownPath) && vl::IsPictureFile(FromLocalBytes(file.path)))
+        ShellLaunch(file.path, std::string(), workspace_.CurrentThemeDir, 1);
 }
 
 void TForm1::ShowStatus(int panel, const std::string &text)
