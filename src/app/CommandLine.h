@@ -10,6 +10,7 @@ struct CommandLineRequest
     {
         Window,       // open the window (optionally on a theme folder and file)
         Batch,        // print the analysis of a theme file, no window
+        Check,        // print the problems of a theme file, no window
         DumpGeometry, // print the controls' bounds at a window size
         Help,         // print text and end well
         Version,
@@ -21,6 +22,7 @@ struct CommandLineRequest
     QString themeFile;
     QString outputPath;
     bool properties = false;
+    bool json = false; // --check --format json
     QString geometry;
     QString text;
 };

@@ -1,4 +1,5 @@
 #include "app/BatchMode.h"
+#include "app/CheckMode.h"
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
 #include "app/TForm1.h"
@@ -36,6 +37,17 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     options.outputPath = QFile::encodeName(request.outputPath).toStdString();
     options.properties = request.properties;
     return RunBatch(options, std::cout, std::cerr);
+}
+
+int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
+{
+    // No display is needed: no widget is made.
+    QCoreApplication app(argc, argv);
+    CheckOptions options;
+    options.themePath = QFile::encodeName(request.themeFile).toStdString();
+    options.shownPath = request.themeFile;
+    options.json = request.json;
+    return RunCheck(options, std::cout, std::cerr);
 }
 
 bool HasDisplay()
@@ -86,6 +98,8 @@ int main(int argc, char **argv)
         return PrintText(request.text, stderr, kUsageErrorExit);
     case CommandLineRequest::Mode::Batch:
         return RunBatchMode(argc, argv, request);
+    case CommandLineRequest::Mode::Check:
+        return RunCheckMode(argc, argv, request);
     case CommandLineRequest::Mode::DumpGeometry:
         return RunGeometryDump(argc, argv, request);
     case CommandLineRequest::Mode::Window:

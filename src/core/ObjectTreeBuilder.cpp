@@ -9,31 +9,28 @@
 
 namespace vl {
 
-namespace {
-
 bool NamesTopLevelObject(const std::string &parentLine)
 {
     return RightText(parentLine, 4) == "t  0";
 }
 
-// The text before the first " h", trimmed.
 std::string TopLevelNodeText(const std::string &parentLine)
 {
     return Trimmed(LeftText(parentLine, Pos(" h", parentLine)));
 }
 
-// The parent line up to and including the blank before the first " has".
 std::string ChildNodeText(const std::string &parentLine)
 {
     return LeftText(parentLine, Pos(" has", parentLine));
 }
 
-// What follows the first "t  "; without one, the line minus its first two characters.
 std::string ParentIdentifier(const std::string &parentLine)
 {
     const long long length = static_cast<long long>(parentLine.size());
     return RightText(parentLine, length - Pos("t  ", parentLine) - 2);
 }
+
+namespace {
 
 bool StopRuleHolds(const ThemeWorkspace &workspace)
 {

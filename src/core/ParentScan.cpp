@@ -4,14 +4,10 @@
 
 namespace vl {
 
-namespace {
-
 bool IsIdentifierLine(const std::string &line)
 {
     return Contains(line, "OBJID") && line != "OBJID 0";
 }
-
-} // namespace
 
 void ScanParents(ThemeWorkspace &workspace, CommandHost &host)
 {

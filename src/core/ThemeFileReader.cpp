@@ -36,7 +36,8 @@ void KeepThemeLine(TextList &themeList, const std::string &line, bool &inComment
         themeList.Add(line);
 }
 
-void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path)
+void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
+                   ThemeReadObserver *observer)
 {
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(0, "Reading Theme File...");
@@ -48,8 +49,13 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     ThemeTextFile file(path);
     bool inComment = false;
     std::string line;
-    while (file.ReadLine(line))
+    while (file.ReadLine(line)) {
         KeepThemeLine(workspace.ThemeList, line, inComment);
+        if (observer)
+            observer->LineRead(line, !file.AtEnd(), inComment);
+    }
+    if (observer)
+        observer->TextEnded(file.EndOfTextOffset());
 
     host.SetButtonEnabled(CommandButton::Analyse, true);
     host.ShowStatus(0, "Theme File Read!");

@@ -30,6 +30,7 @@ ThemeTextFile::ThemeTextFile(const std::string &path)
 
 bool ThemeTextFile::FillBuffer()
 {
+    consumed_ += static_cast<long long>(buffer_.size());
     buffer_.resize(static_cast<size_t>(kChunkSize));
     const qint64 read = file_.read(buffer_.data(), kChunkSize);
     if (read < 0)
@@ -71,6 +72,7 @@ bool ThemeTextFile::ReadLine(std::string &line)
             continue;
         ++position_;
         if (*stop == kEndOfText) {
+            endOfText_ = consumed_ + static_cast<long long>(stop - buffer_.data());
             ended_ = true;
             break;
         }

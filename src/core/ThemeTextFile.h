@@ -17,6 +17,10 @@ public:
 
     // The next line into line; false after the last one. Fails with EFileError on a read error.
     bool ReadLine(std::string &line);
+    // Whether the line last read ended without a line end (the file's end or code 26).
+    bool AtEnd() const { return ended_; }
+    // Byte offset of the character of code 26 that ended the text, or -1.
+    long long EndOfTextOffset() const { return endOfText_; }
 
 private:
     bool FillBuffer();
@@ -25,6 +29,8 @@ private:
     QFile file_;
     std::string buffer_;
     size_t position_ = 0;
+    long long consumed_ = 0; // bytes of the file before buffer_
+    long long endOfText_ = -1;
     bool skipLineFeed_ = false;
     bool ended_ = false;
 };

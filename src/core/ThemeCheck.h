@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/PictureCheck.h"
+#include "core/ThemeProblem.h"
+
+#include <string>
+
+namespace vl {
+
+// The report on a theme file: reads it and runs Analyse and Add Properties exactly as the
+// window does, then explains what the outline shows and why, problem by problem, each at
+// the line a text editor shows. Pictures are looked for in the theme file's folder; probe
+// tries to load them. Problems come ordered by line.
+// Fails with EFileError when the file cannot be read; a theme the analysis cannot hold
+// (the outline's node limit) fails with the analysis's own error.
+ThemeProblems CheckTheme(const std::string &path, const PictureProbe &probe);
+
+} // namespace vl

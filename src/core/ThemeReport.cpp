@@ -1,0 +1,81 @@
+#include "core/ThemeReport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vl {
+
+namespace {
+
+QString Counted(int count, const char *what)
+{
+    return QStringLiteral("%1 %2%3")
+        .arg(count)
+        .arg(QLatin1String(what))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+ProblemCounts CountProblems(const ThemeProblems &problems)
+{
+    ProblemCounts counts;
+    for (const ThemeProblem &problem : problems) {
+        switch (problem.severity) {
+        case Severity::Error:
+            ++counts.errors;
+            break;
+        case Severity::Warning:
+            ++counts.warnings;
+            break;
+        case Severity::Note:
+            ++counts.notes;
+            break;
+        }
+    }
+    return counts;
+}
+
+QByteArray TextReport(const QString &file, const ThemeProblems &problems)
+{
+    QString text;
+    for (const ThemeProblem &problem : problems) {
+        text += QStringLiteral("%1:%2: %3: %4 [%5]\n")
+                    .arg(file)
+                    .arg(problem.line)
+                    .arg(SeverityName(problem.severity), problem.message, problem.code);
+    }
+    const ProblemCounts counts = CountProblems(problems);
+    if (problems.empty())
+        text += file + QStringLiteral(": no problems found\n");
+    else
+        text += QStringLiteral("%1: %2, %3, %4\n")
+                    .arg(file, Counted(counts.errors, "error"), Counted(counts.warnings, "warning"),
+                         Counted(counts.notes, "note"));
+    return text.toUtf8();
+}
+
+QByteArray JsonReport(const QString &file, const ThemeProblems &problems)
+{
+    QJsonArray list;
+    for (const ThemeProblem &problem : problems) {
+        list.append(
+            QJsonObject{{QStringLiteral("line"), problem.line},
+                        {QStringLiteral("severity"), SeverityName(problem.severity)},
+                        {QStringLiteral("code"), problem.code},
+                        {QStringLiteral("message"), problem.message},
+                        {QStringLiteral("objects"), QJsonArray::fromStringList(problem.objects)},
+                        {QStringLiteral("paths"), QJsonArray::fromStringList(problem.paths)}});
+    }
+    const ProblemCounts counts = CountProblems(problems);
+    const QJsonObject report{
+        {QStringLiteral("file"), file},
+        {QStringLiteral("counts"), QJsonObject{{QStringLiteral("error"), counts.errors},
+                                               {QStringLiteral("warning"), counts.warnings},
+                                               {QStringLiteral("note"), counts.notes}}},
+        {QStringLiteral("problems"), list}};
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+} // namespace vl
