@@ -9,16 +9,6 @@
 
 namespace {
 
-QString PictureProblem(const QString &shownPath, const std::string &path)
-{
-    try {
-        PictureLoader::Load(shownPath, path);
-    } catch (const EPictureError &error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-    return {};
-}
-
 void Write(std::ostream &out, const QByteArray &bytes)
 {
     out.write(bytes.constData(), bytes.size());
@@ -34,7 +24,7 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     try {
         vl::ThemeProblems problems;
         try {
-            problems = vl::CheckTheme(options.themePath, PictureProblem);
+            problems = vl::CheckTheme(options.themePath, PictureLoader::ProblemOf);
         } catch (const vl::EFileError &error) {
             err << error.what() << '\n';
             return kCheckUnreadable;

@@ -112,3 +112,13 @@ QImage PictureLoader::Load(const QString &path, const std::string &filePath)
         throw EPictureError("Bitmap image is not valid");
     return image;
 }
+
+QString PictureLoader::ProblemOf(const QString &path, const std::string &filePath)
+{
+    try {
+        Load(path, filePath);
+    } catch (const EPictureError &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
+}

@@ -30,4 +30,6 @@ public:
     // texts name path: a picture found under another letter case keeps the name the theme
     // gave it in every message.
     static QImage Load(const QString &path, const std::string &filePath);
+    // Whether Load would show the picture: the text of its error, or empty.
+    static QString ProblemOf(const QString &path, const std::string &filePath);
 };

@@ -6,7 +6,9 @@
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
 #include "app/HiddenTextList.h"
+#include "app/OutlineModel.h"
 #include "app/PictureLoader.h"
+#include "app/ProblemsDialog.h"
 #include "app/THETreeView.h"
 #include "app/ThemeFolderLookup.h"
 #include "app/TwoPanelStatusBar.h"
@@ -14,6 +16,7 @@
 #include "core/AnalysisErrors.h"
 #include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
+#include "core/ThemeCheck.h"
 #include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -196,6 +200,10 @@ void TForm1::BindEvents()
     connect(ObjectProps, &THETreeView::KeyPressed, this, &TForm1::ObjectPropsKeyPress);
     connect(ObjectProps, &THETreeView::KeyReleased, this, &TForm1::ObjectPropsKeyUp);
     connect(ObjectProps, &THETreeView::MouseDown, this, &TForm1::ObjectPropsMouseDown);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, &TForm1::ShowTreeMenu);
+    ObjectProps->Model().SetNodeHints(
+        [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
 }
@@ -254,9 +262,9 @@ void TForm1::MoveToFolder(const QString &folder)
     RunCommand([this, folder] { DirectoryListBox1->SetDirectory(folder); });
 }
 
-void TForm1::RunCommand(const std::function<void()> &command)
+bool TForm1::RunCommand(const std::function<void()> &command)
 {
-    runner_->Run(command);
+    return runner_->Run(command);
 }
 
 void TForm1::CommandStarted()
@@ -293,12 +301,20 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FileListBox1DblClick(const QString &path)
 {
-    RunCommand([this, path] { commands_.FileListBox1DblClick(LocalBytes(path)); });
+    RunCommand([this, path] {
+        themePath_.clear();
+        commands_.FileListBox1DblClick(LocalBytes(path));
+        themePath_ = path;
+    });
 }
 
 void TForm1::AnalyseClick()
 {
-    RunCommand([this] { commands_.AnalyseClick(); });
+    RunCommand([this] {
+        commands_.AnalyseClick();
+        // ObjectProps holds a fresh copy: the entries the hints were for are gone.
+        pictureHints_.Forget();
+    });
 }
 
 void TForm1::AddToTreeClick()
@@ -318,7 +334,17 @@ void TForm1::AddTexttoIDClick()
 
 void TForm1::AddPropertiesClick()
 {
-    RunCommand([this] { commands_.AddPropertiesClick(); });
+    RunCommand([this] {
+        const auto before = PictureHints::NodesOf(workspace_.ObjectProps);
+        // The entries made before an error stay, and so do their hints.
+        try {
+            commands_.AddPropertiesClick();
+        } catch (...) {
+            pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+            throw;
+        }
+        pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+    });
 }
 
 void TForm1::ExporttofileClick()
@@ -344,6 +370,29 @@ void TForm1::ObjectPropsKeyUp()
 void TForm1::ObjectPropsMouseDown(Qt::MouseButton button)
 {
     RunCommand([this, button] { EditSelectedImage(button); });
+}
+
+void TForm1::ShowTreeMenu(const QPoint &at)
+{
+    QMenu menu(this);
+    QAction *problems = menu.addAction(QStringLiteral("Problems..."));
+    problems->setEnabled(!themePath_.isEmpty());
+    if (menu.exec(TreeView1->viewport()->mapToGlobal(at)) == problems)
+        ShowProblems();
+}
+
+void TForm1::ShowProblems()
+{
+    if (themePath_.isEmpty())
+        return;
+    vl::ThemeProblems problems;
+    const QString path = themePath_;
+    const bool checked =
+        RunCommand([&] { problems = vl::CheckTheme(LocalBytes(path), PictureLoader::ProblemOf); });
+    if (!checked)
+        return;
+    ProblemsDialog dialog(path, problems, opener_, this);
+    dialog.exec();
 }
 
 void TForm1::PreviewSelectedImage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocumentOpener.h"
+#include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
 #include "app/ThrottledEventPump.h"
 #include "core/CommandHost.h"
@@ -64,6 +65,11 @@ public:
     void ObjectPropsKeyPress();
     void ObjectPropsKeyUp();
     void ObjectPropsMouseDown(Qt::MouseButton button);
+    // The report on the theme file last read, in a dialog ("Problems..." of TreeView1's
+    // context menu).
+    void ShowProblems();
+    // The theme file last read without error; empty before.
+    const QString &ThemePath() const { return themePath_; }
 
     // vl::CommandHost
     void ShowStatus(int panel, const std::string &text) override;
@@ -112,11 +118,12 @@ private:
                               const QRect &bounds, bool visible, bool enabled);
     void BindEvents();
     void SetExportLocation();
-    void RunCommand(const std::function<void()> &command);
+    bool RunCommand(const std::function<void()> &command);
     void MoveToFolder(const QString &folder);
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);
     QPushButton *ButtonOf(vl::CommandButton button) const;
+    void ShowTreeMenu(const QPoint &at);
     void CommandStarted();
     void CommandEnded();
 
@@ -127,4 +134,6 @@ private:
     DocumentOpener opener_ = OpenWithDesktop;
     CommandRunner *runner_ = nullptr;
     bool closePending_ = false;
+    QString themePath_;
+    PictureHints pictureHints_;
 };

@@ -37,6 +37,16 @@ ProblemCounts CountProblems(const ThemeProblems &problems)
     return counts;
 }
 
+QString ProblemSummary(const ThemeProblems &problems)
+{
+    if (problems.empty())
+        return QStringLiteral("no problems found");
+    const ProblemCounts counts = CountProblems(problems);
+    return QStringLiteral("%1, %2, %3")
+        .arg(Counted(counts.errors, "error"), Counted(counts.warnings, "warning"),
+             Counted(counts.notes, "note"));
+}
+
 QByteArray TextReport(const QString &file, const ThemeProblems &problems)
 {
     QString text;
@@ -46,13 +56,7 @@ QByteArray TextReport(const QString &file, const ThemeProblems &problems)
                     .arg(problem.line)
                     .arg(SeverityName(problem.severity), problem.message, problem.code);
     }
-    const ProblemCounts counts = CountProblems(problems);
-    if (problems.empty())
-        text += file + QStringLiteral(": no problems found\n");
-    else
-        text += QStringLiteral("%1: %2, %3, %4\n")
-                    .arg(file, Counted(counts.errors, "error"), Counted(counts.warnings, "warning"),
-                         Counted(counts.notes, "note"));
+    text += file + QStringLiteral(": ") + ProblemSummary(problems) + u'\n';
     return text.toUtf8();
 }
 

@@ -14,6 +14,8 @@ struct ProblemCounts
     int notes = 0;
 };
 ProblemCounts CountProblems(const ThemeProblems &problems);
+// "2 errors, 1 warning, 0 notes", or "no problems found".
+QString ProblemSummary(const ThemeProblems &problems);
 
 // One problem a line as compilers write them, "FILE:LINE: SEVERITY: MESSAGE [CODE]", then a
 // summary line; UTF-8.

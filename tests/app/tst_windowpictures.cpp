@@ -1,5 +1,7 @@
+#include "app/OutlineModel.h"
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
+#include "app/TwoPanelStatusBar.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -43,6 +45,7 @@ private slots:
     void initTestCase();
     void previewAndEditingFindTheFile_data();
     void previewAndEditingFindTheFile();
+    void entriesShowWhereTheirPictureIs();
 
 private:
     QString ThemeDir() const { return home_.filePath("CurrentTheme"); }
@@ -101,6 +104,40 @@ void TestWindowPictures::previewAndEditingFindTheFile()
     QCOMPARE(closer.texts, error.isEmpty() ? QStringList() : QStringList{error.arg(ThemeDir())});
     form.ObjectPropsMouseDown(Qt::RightButton);
     QCOMPARE(launched, opened.isEmpty() ? QStringList() : QStringList{ThemeDir() + "/" + opened});
+}
+
+void TestWindowPictures::entriesShowWhereTheirPictureIs()
+{
+    const QString theme = ThemeDir() + "/Clock.INI";
+    WriteFileBytes(theme, "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nIMAGEFILE parts\\hour.bmp\r\n"
+                          "IMAGEFILE Parts\\Hour.bmp\r\nIMAGEFILE lost.bmp\r\n!OBJECT\r\n");
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    form.FileListBox1DblClick(theme);
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("3 Images found!"));
+    const OutlineModel &model = form.ObjectProps->Model();
+    const auto clock = [&model] { return model.index(0, 0, model.index(0, 0)); };
+    QCOMPARE(model.rowCount(clock()), 3);
+    const auto hints = [&](int row) {
+        const QModelIndex entry = model.index(row, 0, clock());
+        return QStringList{entry.data().toString(),
+                           entry.data(Qt::DecorationRole).isNull() ? "" : "icon",
+                           entry.data(Qt::ToolTipRole).toString()};
+    };
+    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "icon", ThemeDir() + "/lost.bmp"}));
+    QCOMPARE(hints(1),
+             (QStringList{"IMAGEFILE Parts\\Hour.bmp", "", ThemeDir() + "/parts/hour.bmp"}));
+    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "", ""}));
+    QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
+
+    // A new analysis copies the outline afresh: no entries, no hints.
+    form.FileListBox1DblClick(theme);
+    form.AnalyseClick();
+    QCOMPARE(model.rowCount(clock()), 0);
+    form.AddPropertiesClick();
+    QCOMPARE(hints(0)[1], QString("icon"));
 }
 
 QTEST_MAIN(TestWindowPictures)
