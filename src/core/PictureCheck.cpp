@@ -46,7 +46,7 @@ public:
                 QStringLiteral("the image line names no file"), {});
             return;
         }
-        const PictureFile file = LocatePicture(resolver_, themeDir_, fileName);
+        const PictureLocation file = resolver_.Locate(themeDir_, fileName);
         if (file.found == PictureFound::Not) {
             Add(line, Severity::Error, "missing-picture",
                 QStringLiteral("the picture %1 is not found, not even when letter case is "
@@ -72,7 +72,7 @@ public:
             }
             return;
         }
-        const QString error = ProbeOnce(file);
+        const QString error = ProbeOnce(fileName, file.path);
         if (!error.isEmpty()) {
             Add(line, Severity::Error, "bad-picture",
                 QStringLiteral("the picture %1 is there but the preview cannot show it: %2")
@@ -83,13 +83,13 @@ public:
 
 private:
     // Many entries may name one picture: it is loaded once.
-    QString ProbeOnce(const PictureFile &file)
+    QString ProbeOnce(const std::string &fileName, const std::string &path)
     {
-        const auto known = probed_.find(file.path);
+        const auto known = probed_.find(path);
         if (known != probed_.end())
             return known->second;
-        const QString error = probe_ ? probe_(file.shownPath, file.path) : QString();
-        probed_.emplace(file.path, error);
+        const QString error = probe_ ? probe_(ImagePath(themeDir_, fileName), path) : QString();
+        probed_.emplace(path, error);
         return error;
     }
 

@@ -100,7 +100,12 @@ PictureLocation PicturePathResolver::Locate(const std::string &themeDir,
             reached = Joined(reached, component);
             continue;
         }
-        const std::string entry = MatchComponent(reached, component, i + 1 < components.size());
+        // The whole path as written is known to be missing.
+        const bool last = i + 1 == components.size();
+        const bool writtenSoFar =
+            last && reached.size() + 1 + component.size() == location.written.size() &&
+            location.written.compare(0, reached.size(), reached) == 0;
+        const std::string entry = MatchComponent(reached, component, !last, writtenSoFar);
         if (entry.empty())
             return location;
         reached = Joined(reached, entry);
@@ -111,9 +116,10 @@ PictureLocation PicturePathResolver::Locate(const std::string &themeDir,
 }
 
 std::string PicturePathResolver::MatchComponent(const std::string &folder,
-                                                const std::string &component, bool wantFolder)
+                                                const std::string &component, bool wantFolder,
+                                                bool knownMissing)
 {
-    if (Exists(Joined(folder, component), wantFolder))
+    if (!knownMissing && Exists(Joined(folder, component), wantFolder))
         return component;
     if (!IsUtf8(component)) {
         const std::string asUtf8 = DecodeWindows1252(component).toStdString();
@@ -140,10 +146,11 @@ const PicturePathResolver::FolderIndex &PicturePathResolver::IndexOf(const std::
     std::error_code error;
     for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end;
          it.increment(error)) {
-        std::error_code statusError;
-        const fs::file_status status = it->status(statusError);
-        if (!statusError && fs::exists(status))
-            entries.push_back({it->path().filename().string(), fs::is_directory(status)});
+        // The listing knows each entry's type; only symbolic links cost a look at their target.
+        std::error_code typeError;
+        const bool exists = it->exists(typeError);
+        if (!typeError && exists)
+            entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
     }
     // Code-point order of UTF-8 names is their byte order.
     std::sort(entries.begin(), entries.end(),

@@ -47,9 +47,10 @@ private:
     using FolderIndex = std::map<std::string, std::vector<Entry>>;
 
     const FolderIndex &IndexOf(const std::string &folder);
-    // The entry of folder that component names, or empty when none does.
+    // The entry of folder that component names, or empty when none does. knownMissing:
+    // the component itself is known not to exist.
     std::string MatchComponent(const std::string &folder, const std::string &component,
-                               bool wantFolder);
+                               bool wantFolder, bool knownMissing);
 
     std::map<std::string, FolderIndex> folders_;
 };
