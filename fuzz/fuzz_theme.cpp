@@ -1,13 +1,16 @@
 // Arbitrary bytes as a theme file: read, Analyse, Add Properties, Export. Each command runs
-// whatever the one before it did, as a user may press every button after an error. With a
-// smaller outline, the analysis must also agree with the plain reference analysis.
+// whatever the one before it did, as a user may press every button after an error. The
+// outline is kept small, so that the analysis can also be checked against the plain
+// reference analysis on every input.
 #include "core/AnalysisErrors.h"
 #include "core/QuietHost.h"
 #include "core/ThemeCommands.h"
 #include "core/ThemeWorkspace.h"
 #include "support/LiteralAnalysis.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -19,24 +22,36 @@
 
 namespace {
 
+// About the most objects an input of libFuzzer's longest (4 KB) can name, so it is mostly
+// names that multiply which reach it, and the limit's own path is searched as well. Small
+// enough that such an input stays quick and the plain analysis, which walks the whole
+// outline for each match, can follow every input.
+constexpr int kNodeLimit = 500;
+
+void LimitOutlines(vl::ThemeWorkspace &workspace)
+{
+    workspace.TreeView1.SetNodeLimit(kNodeLimit);
+    workspace.ObjectProps.SetNodeLimit(kNodeLimit);
+}
+
+// Every export is flushed to disk before it replaces the old file; in memory that costs
+// nothing, on a disk more than the whole analysis.
+QString ScratchTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString folder =
+        memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return folder + QStringLiteral("/fuzz_theme-XXXXXX");
+}
+
 const QTemporaryDir &scratch()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(ScratchTemplate());
     return dir;
 }
 
-// An error that ends a command is a valid outcome; anything else escapes and is a finding.
-bool Run(const std::function<void()> &command)
-{
-    try {
-        command();
-        return true;
-    } catch (const vl::EAnalysisError &) {
-        return false;
-    }
-}
-
-// The outcome of a command: "" or the error's text.
+// An error that ends a command is a valid outcome: "" or the error's text. Anything else
+// escapes and is a finding.
 std::string Outcome(const std::function<void()> &command)
 {
     try {
@@ -62,33 +77,31 @@ bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
            Outline(a.ObjectProps) == Outline(b.ObjectProps);
 }
 
-// Small enough that the plain analysis stays quick where an outline multiplies itself.
-constexpr int kReferenceNodeLimit = 400;
-
-void CompareWithReference(const std::string &themePath)
+// The plain reference analysis, run beside the program's on the theme it read.
+class Reference
 {
-    vl::ThemeWorkspace fast;
-    vl::ThemeWorkspace plain;
-    for (vl::ThemeWorkspace *ws : {&fast, &plain}) {
-        ws->TreeView1.SetNodeLimit(kReferenceNodeLimit);
-        ws->ObjectProps.SetNodeLimit(kReferenceNodeLimit * 4);
+public:
+    explicit Reference(const vl::ThemeWorkspace &read) : analysis_(plain_, host_)
+    {
+        LimitOutlines(plain_);
+        // What reading the same file into a fresh workspace leaves.
+        plain_.ThemeList = read.ThemeList;
     }
-    vl::QuietHost host;
-    vl::ThemeCommands fastCommands(fast, host);
-    vl::ThemeCommands plainReader(plain, host);
-    LiteralAnalysis reference(plain, host);
-    if (!Outcome([&] { fastCommands.FileListBox1DblClick(themePath); }).empty() ||
-        !Outcome([&] { plainReader.FileListBox1DblClick(themePath); }).empty())
-        return;
-    if (Outcome([&] { fastCommands.AnalyseClick(); }) !=
-            Outcome([&] { reference.AnalyseClick(); }) ||
-        !SameState(fast, plain))
-        std::abort();
-    if (Outcome([&] { fastCommands.AddPropertiesClick(); }) !=
-            Outcome([&] { reference.AddPropertiesClick(); }) ||
-        !SameState(fast, plain))
-        std::abort();
-}
+
+    // Runs the reference's command and aborts unless it ends as the program's did, with
+    // the same lists and outlines.
+    void Expect(const std::string &outcome, const vl::ThemeWorkspace &workspace,
+                void (LiteralAnalysis::*command)())
+    {
+        if (Outcome([&] { (analysis_.*command)(); }) != outcome || !SameState(workspace, plain_))
+            std::abort();
+    }
+
+private:
+    vl::ThemeWorkspace plain_;
+    vl::QuietHost host_;
+    LiteralAnalysis analysis_;
+};
 
 std::string FileBytes(const std::string &path)
 {
@@ -96,32 +109,37 @@ std::string FileBytes(const std::string &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+void WriteFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string themePath = scratch().filePath("fuzz.INI").toStdString();
-    if (FILE *f = std::fopen(themePath.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    WriteFile(themePath, data, size);
     vl::ThemeWorkspace workspace;
-    // Small limits keep each input quick; the limit's own path is exercised all the same.
-    workspace.TreeView1.SetNodeLimit(20000);
-    workspace.ObjectProps.SetNodeLimit(40000);
+    LimitOutlines(workspace);
     workspace.ExportPath = scratch().filePath("export.txt").toStdString();
     workspace.ExportFolder = scratch().path().toStdString();
     workspace.CurrentThemeDir = scratch().path().toStdString();
     vl::QuietHost host;
     vl::ThemeCommands commands(workspace, host);
-    if (!Run([&] { commands.FileListBox1DblClick(themePath); }))
+    if (!Outcome([&] { commands.FileListBox1DblClick(themePath); }).empty())
         return 0;
-    Run([&] { commands.AnalyseClick(); });
-    Run([&] { commands.AddPropertiesClick(); });
+    Reference reference(workspace);
+    reference.Expect(Outcome([&] { commands.AnalyseClick(); }), workspace,
+                     &LiteralAnalysis::AnalyseClick);
+    reference.Expect(Outcome([&] { commands.AddPropertiesClick(); }), workspace,
+                     &LiteralAnalysis::AddPropertiesClick);
     // A successful export leaves exactly the outline in the file.
-    if (Run([&] { commands.ExporttofileClick(); }) &&
+    if (Outcome([&] { commands.ExporttofileClick(); }).empty() &&
         FileBytes(workspace.ExportPath) != workspace.TreeView1.OutlineBytes())
         std::abort();
-    CompareWithReference(themePath);
     return 0;
 }
