@@ -2,6 +2,7 @@
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
+#include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -10,31 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-// Closes every message box that comes up while it lives and remembers its text.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
-
-} // namespace
 
 // Pictures of themes made on Windows: names in another letter case or in Windows-1252.
 class TestWindowPictures : public QObject
