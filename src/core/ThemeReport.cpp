@@ -49,15 +49,17 @@ QString ProblemSummary(const ThemeProblems &problems)
 
 QByteArray TextReport(const QString &file, const ThemeProblems &problems)
 {
-    QString text;
+    // Line by line into UTF-8: a report of a hundred thousand problems is not held twice.
+    QByteArray bytes;
     for (const ThemeProblem &problem : problems) {
-        text += QStringLiteral("%1:%2: %3: %4 [%5]\n")
-                    .arg(file)
-                    .arg(problem.line)
-                    .arg(SeverityName(problem.severity), problem.message, problem.code);
+        bytes += QStringLiteral("%1:%2: %3: %4 [%5]\n")
+                     .arg(file)
+                     .arg(problem.line)
+                     .arg(SeverityName(problem.severity), problem.message, problem.code)
+                     .toUtf8();
     }
-    text += file + QStringLiteral(": ") + ProblemSummary(problems) + u'\n';
-    return text.toUtf8();
+    bytes += (file + QStringLiteral(": ") + ProblemSummary(problems) + u'\n').toUtf8();
+    return bytes;
 }
 
 QByteArray JsonReport(const QString &file, const ThemeProblems &problems)
