@@ -387,8 +387,11 @@ void TForm1::ShowProblems()
         return;
     vl::ThemeProblems problems;
     const QString path = themePath_;
+    // The busy cursor goes over whatever the window shows, and that comes back afterwards.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool checked =
         RunCommand([&] { problems = vl::CheckTheme(LocalBytes(path), PictureLoader::ProblemOf); });
+    QGuiApplication::restoreOverrideCursor();
     if (!checked)
         return;
     ProblemsDialog dialog(path, problems, opener_, this);
