@@ -108,6 +108,8 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
 {
     const std::vector<std::string> &themeLines = ws_.ThemeList.Lines();
     const std::vector<std::string> &parentLines = ws_.ObjectList.Lines();
+    objects_.reserve(parentLines.size());
+    objectByThemeLine_.assign(themeLines.size(), -1);
     size_t k = 0;
     for (size_t i = 0; i < themeLines.size() && k < parentLines.size(); ++i) {
         if (!IsIdentifierLine(themeLines[i]))
@@ -118,13 +120,14 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         object.name = object.topLevel ? TopLevelNodeText(line) : Trimmed(ChildNodeText(line));
         object.parent = ParentIdentifier(line);
         object.themeLine = static_cast<int>(i);
-        objectByThemeLine_[object.themeLine] = static_cast<int>(objects_.size());
-        byName_[object.name].push_back(static_cast<int>(objects_.size()));
-        childrenByParent_[object.parent].push_back(static_cast<int>(objects_.size()));
+        const int index = static_cast<int>(objects_.size());
+        objectByThemeLine_[i] = index;
         objects_.push_back(std::move(object));
+        byName_[objects_.back().name].push_back(index);
+        childrenByParent_[objects_.back().parent].push_back(index);
     }
     for (size_t p = 1; p < builtTexts_.size(); ++p)
-        ++nodesByName_[Trimmed(builtTexts_[p])];
+        ++nodesByName_[TrimmedView(builtTexts_[p])];
 }
 
 bool ObjectCheck::InOutline(const std::string &name) const
@@ -373,16 +376,15 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
             }
             if (from == picturesFrom && size_t(p) < pictures.size())
                 taken << Counted(pictures[size_t(p)], "picture", "pictures");
-            const auto other = objectByThemeLine_.find(from);
-            const QString where = other != objectByThemeLine_.end()
-                                      ? QStringLiteral("the identifier line of %1")
-                                            .arg(Quoted(objects_[size_t(other->second)].name))
-                                      : QStringLiteral("a line that mentions it");
+            const int other = objectByThemeLine_[size_t(from)];
+            const QString where = other >= 0 ? QStringLiteral("the identifier line of %1")
+                                                   .arg(Quoted(objects_[size_t(other)].name))
+                                             : QStringLiteral("a line that mentions it");
             const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
                                                 : lines_.EditorLine(from);
             QStringList concerned{ThemeText(name)};
-            if (other != objectByThemeLine_.end())
-                concerned << ThemeText(objects_[size_t(other->second)].name);
+            if (other >= 0)
+                concerned << ThemeText(objects_[size_t(other)].name);
             problems.push_back(
                 {at,
                  Severity::Warning,

@@ -5,6 +5,7 @@
 #include "core/ThemeWorkspace.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,10 +50,13 @@ private:
     std::vector<std::string> builtTexts_; // by pre-order position of TreeView1
     const ThemeLineCheck &lines_;
     std::vector<Object> objects_;
-    std::unordered_map<std::string, std::vector<int>> byName_;
-    std::unordered_map<std::string, std::vector<int>> childrenByParent_;
-    std::unordered_map<std::string, int> nodesByName_;
-    std::unordered_map<int, int> objectByThemeLine_;
+    // Keyed by views into objects_ (which never grows after its construction) and into
+    // builtTexts_.
+    std::unordered_map<std::string_view, std::vector<int>> byName_;
+    std::unordered_map<std::string_view, std::vector<int>> childrenByParent_;
+    std::unordered_map<std::string_view, int> nodesByName_;
+    // The object of each identifier line of ThemeList, or -1.
+    std::vector<int> objectByThemeLine_;
 };
 
 } // namespace vl
