@@ -24,7 +24,8 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
     try {
         vl::ThemeProblems problems;
         try {
-            problems = vl::CheckTheme(options.themePath, PictureLoader::ProblemOf);
+            problems =
+                vl::CheckTheme(options.themePath, options.pictureFolder, PictureLoader::ProblemOf);
         } catch (const vl::EFileError &error) {
             err << error.what() << '\n';
             return kCheckUnreadable;

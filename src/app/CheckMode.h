@@ -9,8 +9,9 @@
 // lines or JSON, on out.
 struct CheckOptions
 {
-    std::string themePath; // as the file system names it
-    QString shownPath;     // as the report names it
+    std::string themePath;     // as the file system names it
+    QString shownPath;         // as the report names it
+    std::string pictureFolder; // where pictures are looked for; empty: the theme file's folder
     bool json = false;
 };
 

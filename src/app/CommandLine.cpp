@@ -37,7 +37,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption themeDirOption(
         QStringLiteral("theme-dir"),
-        QStringLiteral("Use DIR as the current theme folder instead of looking it up."),
+        QStringLiteral("Use DIR as the current theme folder instead of looking it up (with "
+                       "--check: look for the pictures there, not in THEME.INI's folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption batchOption(
         QStringLiteral("batch"), QStringLiteral("Analyse THEME.INI without a window and print "

@@ -389,8 +389,10 @@ void TForm1::ShowProblems()
     const QString path = themePath_;
     // The busy cursor goes over whatever the window shows, and that comes back afterwards.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool checked =
-        RunCommand([&] { problems = vl::CheckTheme(LocalBytes(path), PictureLoader::ProblemOf); });
+    const bool checked = RunCommand([&] {
+        problems =
+            vl::CheckTheme(LocalBytes(path), workspace_.CurrentThemeDir, PictureLoader::ProblemOf);
+    });
     QGuiApplication::restoreOverrideCursor();
     if (!checked)
         return;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -46,6 +47,9 @@ int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
     CheckOptions options;
     options.themePath = QFile::encodeName(request.themeFile).toStdString();
     options.shownPath = request.themeFile;
+    if (!request.themeDir.isEmpty())
+        options.pictureFolder =
+            QFile::encodeName(QFileInfo(request.themeDir).absoluteFilePath()).toStdString();
     options.json = request.json;
     return RunCheck(options, std::cout, std::cerr);
 }

@@ -71,9 +71,10 @@ int UnclosedObjectLine(const TextList &themeList, bool commentsEndToo)
 class ThemeChecker
 {
 public:
-    ThemeChecker(const std::string &path, const PictureProbe &probe)
-        : path_(path), probe_(probe), host_(ws_.TreeView1), commands_(ws_, host_),
-          lines_(path, ws_.ThemeList)
+    ThemeChecker(const std::string &path, const std::string &pictureFolder,
+                 const PictureProbe &probe)
+        : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
+          probe_(probe), host_(ws_.TreeView1), commands_(ws_, host_), lines_(path, ws_.ThemeList)
     {
     }
 
@@ -91,7 +92,7 @@ public:
             objects.CheckNamePrefixes(problems_);
         }
         if (analysed)
-            CheckPictures(ws_, lines_, ThemeFolder(path_), probe_, problems_);
+            CheckPictures(ws_, lines_, pictureFolder_, probe_, problems_);
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const ThemeProblem &a, const ThemeProblem &b) {
                              return a.line != b.line ? a.line < b.line : a.severity < b.severity;
@@ -156,6 +157,7 @@ private:
     }
 
     std::string path_;
+    std::string pictureFolder_;
     const PictureProbe &probe_;
     ThemeWorkspace ws_;
     CheckHost host_;
@@ -166,9 +168,10 @@ private:
 
 } // namespace
 
-ThemeProblems CheckTheme(const std::string &path, const PictureProbe &probe)
+ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
+                         const PictureProbe &probe)
 {
-    return ThemeChecker(path, probe).Run();
+    return ThemeChecker(path, pictureFolder, probe).Run();
 }
 
 } // namespace vl

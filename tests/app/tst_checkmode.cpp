@@ -50,6 +50,7 @@ private slots:
     void textFormat();
     void jsonNamesObjectsAndPaths();
     void unreadableFileAndHostileTheme();
+    void picturesInTheGivenFolder();
     void commandLine_data();
     void commandLine();
 };
@@ -163,6 +164,25 @@ void TestCheckMode::unreadableFileAndHostileTheme()
     QCOMPARE(hostile.status, 1);
     QVERIFY(hostile.out.isEmpty());
     QCOMPARE(hostile.err, std::string("The outline cannot hold more than 2000000 nodes\n"));
+}
+
+void TestCheckMode::picturesInTheGivenFolder()
+{
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("moved.INI");
+    QVERIFY(QFile::copy(Fixture("picture-case.INI"), theme));
+    CheckOptions options;
+    options.themePath = theme.toStdString();
+    options.shownPath = theme;
+    options.json = true;
+    std::ostringstream out, err;
+    QCOMPARE(RunCheck(options, out, err), 1); // beside the theme file: not there
+    options.pictureFolder = QFileInfo(Fixture("")).absoluteFilePath().toStdString();
+    std::ostringstream found;
+    QCOMPARE(RunCheck(options, found, err), 0);
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(found.str())).object();
+    QCOMPARE(json["counts"].toObject()["note"].toInt(), 3);
 }
 
 void TestCheckMode::commandLine_data()
