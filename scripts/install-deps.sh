@@ -3,7 +3,10 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libbenchmark-dev "$@")
+# librsvg2-bin draws the icon's PNG sizes; desktop-file-utils, appstream and mandoc check the
+# menu entry, the metainfo and the man page; dpkg-dev gives the Debian package its Depends.
+packages=(cmake g++ make qt6-base-dev libbenchmark-dev
+  librsvg2-bin desktop-file-utils appstream mandoc dpkg-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

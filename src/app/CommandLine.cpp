@@ -1,23 +1,27 @@
 #include "app/CommandLine.h"
 
+#include "app/Version.h"
+
 #include <QCommandLineParser>
 
 namespace {
 
-const QString kDescription = QStringLiteral(
-    "Vantelle Theme Analyser v 0.01: reads a theme's .INI description and shows the outline "
-    "of its objects with their comments and image files.\n"
-    "\n"
-    "Without --theme-dir the theme folder is looked up in registry.ini of the Vantelle "
-    "configuration folder (see the README).\n"
-    "With --batch no window opens: the outline of THEME.INI is printed (or written to "
-    "--output), with the image entries when --properties is given.\n"
-    "With --check no window opens: THEME.INI is read and analysed as the window does and every "
-    "problem found is printed, one a line as FILE:LINE: SEVERITY: MESSAGE [CODE] (or as JSON "
-    "with --format json), each at the line a text editor shows. Exit status 0 when no error "
-    "is found, 1 when one is, 2 for bad usage or a file that cannot be read.\n"
-    "--dump-geometry prints the bounds of every control of the window laid out at the given "
-    "client size, without showing it.");
+const QString kDescription =
+    QStringLiteral("Vantelle Theme Analyser v ") + QLatin1String(kProgramVersion) +
+    QStringLiteral(
+        ": reads a theme's .INI description and shows the outline "
+        "of its objects with their comments and image files.\n"
+        "\n"
+        "Without --theme-dir the theme folder is looked up in registry.ini of the Vantelle "
+        "configuration folder (see the README).\n"
+        "With --batch no window opens: the outline of THEME.INI is printed (or written to "
+        "--output), with the image entries when --properties is given.\n"
+        "With --check no window opens: THEME.INI is read and analysed as the window does and "
+        "every problem found is printed, one a line as FILE:LINE: SEVERITY: MESSAGE [CODE] (or "
+        "as JSON with --format json), each at the line a text editor shows. Exit status 0 when "
+        "no error is found, 1 when one is, 2 for bad usage or a file that cannot be read.\n"
+        "--dump-geometry prints the bounds of every control of the window laid out at the given "
+        "client size, without showing it.");
 
 CommandLineRequest Failure(const QString &message, const QCommandLineParser &parser)
 {
@@ -81,7 +85,7 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(versionOption)) {
         request.mode = CommandLineRequest::Mode::Version;
-        request.text = QStringLiteral("vlanalyse 0.01\n");
+        request.text = QStringLiteral("vlanalyse %1\n").arg(QLatin1String(kProgramVersion));
         return request;
     }
 

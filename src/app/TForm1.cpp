@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -54,6 +55,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
     runner_ = new CommandRunner(*this);
     BindEvents();
     SetExportLocation();
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1()
@@ -65,6 +67,7 @@ TForm1::~TForm1()
 void TForm1::SetUpWindow()
 {
     setObjectName(QStringLiteral("Form1"));
+    // The caption is the window's fixed text; it does not follow the program's version.
     setWindowTitle(QStringLiteral("Vantelle Theme Analyser v 0.01"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
@@ -293,6 +296,52 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+// While a command runs the command runner holds every drag event back, so the drag is refused.
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    AcceptDrag(*event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    AcceptDrag(*event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const DroppedItem item = AcceptDrag(*event);
+    // Opened once the drop has returned, so that the dragging program is not kept waiting.
+    if (item.kind != DroppedItem::Kind::None)
+        QTimer::singleShot(0, this, [this, item] { OpenDropped(item); });
+}
+
+// Taken as a copy only: a move would have the dragging program delete its file.
+DroppedItem TForm1::AcceptDrag(QDropEvent &event) const
+{
+    const DroppedItem item = DroppedItem::Of(*event.mimeData(), FileListBox1->Mask());
+    if (item.kind == DroppedItem::Kind::None || !(event.possibleActions() & Qt::CopyAction)) {
+        event.ignore();
+        return {};
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return item;
+}
+
+void TForm1::OpenDropped(const DroppedItem &item)
+{
+    switch (item.kind) {
+    case DroppedItem::Kind::ThemeFile:
+        OpenThemeFile(item.path);
+        break;
+    case DroppedItem::Kind::Folder:
+        MoveToFolder(item.path);
+        break;
+    case DroppedItem::Kind::None:
+        break;
+    }
+}
+
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -483,7 +532,11 @@ void TForm1::ShowMessage(const std::string &text)
 void TForm1::ShellLaunch(const std::string &file, const std::string &, const std::string &folder,
                          int)
 {
-    opener_(FromLocalBytes(file), FromLocalBytes(folder));
+    const QString document = FromLocalBytes(file);
+    // Without this the user would see nothing happen.
+    if (!opener_(document, FromLocalBytes(folder)))
+        StatusBar1->SetPanelText(
+            1, QStringLiteral("The desktop has no program to open %1").arg(document));
 }
 
 void TForm1::ExpandAll(const vl::OutlineTree &tree)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocumentOpener.h"
+#include "app/DroppedItem.h"
 #include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
 #include "app/ThrottledEventPump.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 class CommandRunner;
 class DirectoryListBox;
@@ -42,16 +44,27 @@ public:
     void FormCreate();
     // In place of the lookup: the theme folder is given.
     void SetThemeDir(const QString &folder);
-    // A theme file given at start: its folder is opened and the file selected, as a user
-    // would click it.
+    // A theme file given at start or dropped on the window: its folder is opened and the file
+    // selected, as a user would click it.
     void OpenThemeFile(const QString &path);
     // The program ends: the theme folder is forgotten.
     void FormDestroy();
 
     vl::ThemeWorkspace &Workspace() { return workspace_; }
     CommandRunner &Runner() const { return *runner_; }
-    // Replaces the desktop's document opener (tests).
-    void SetDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
+    // Replaces the desktop's document opener (tests). An opener that returns nothing is taken
+    // to have opened every document.
+    template <typename Opener> void SetDocumentOpener(Opener opener)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<Opener &, QString, QString>>) {
+            opener_ = [opener](const QString &file, const QString &folder) mutable {
+                opener(file, folder);
+                return true;
+            };
+        } else {
+            opener_ = std::move(opener);
+        }
+    }
 
     // Event handlers.
     void FileListBox1DblClick(const QString &path);
@@ -106,6 +119,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -126,6 +142,9 @@ private:
     void ShowTreeMenu(const QPoint &at);
     void CommandStarted();
     void CommandEnded();
+    // The item a drag carries when the window takes it; the event is accepted or refused.
+    DroppedItem AcceptDrag(QDropEvent &event) const;
+    void OpenDropped(const DroppedItem &item);
 
     vl::ThemeWorkspace workspace_;
     vl::ThemeCommands commands_;

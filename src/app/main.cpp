@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
 #include "app/TForm1.h"
+#include "app/Version.h"
+#include "app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,10 +81,13 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
         form.FormCreate();
     else
         form.SetThemeDir(request.themeDir);
+    const WindowPlacement placement;
+    placement.Restore(form);
     form.show();
     if (!request.themeFile.isEmpty())
         QTimer::singleShot(0, &form, [&form, &request] { form.OpenThemeFile(request.themeFile); });
     const int exitCode = app.exec();
+    placement.Save(form);
     form.FormDestroy();
     return exitCode;
 }
@@ -92,7 +97,9 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.01"));
+    QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
+    // Ties the window to its menu entry and icon on desktops that ask.
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopAppId));
     const CommandLineRequest request = ParseArguments(argc, argv);
     switch (request.mode) {
     case CommandLineRequest::Mode::Help:

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/Version.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -109,7 +110,8 @@ void TestCommandLine::programAnswers_data()
     QTest::addColumn<QString>("printed"); // the start of standard output
     const QString sample = QStringLiteral(VL_SOURCE_DIR "/examples/CurrentTheme/Sample.INI");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: ";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "vlanalyse 0.01";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QString("vlanalyse %1\n").arg(kProgramVersion);
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << kUsageErrorExit << "";
     QTest::newRow("batch outline")
         << QStringList{"--batch", sample} << 0 << "Theme\r\n Desktop (The whole screen";

@@ -87,6 +87,8 @@ private slots:
     void previewShowsOrReports();
     void rightPressOpensOnlyPictures_data();
     void rightPressOpensOnlyPictures();
+    void desktopWithoutProgramIsSaid_data();
+    void desktopWithoutProgramIsSaid();
     void keysPreviewTheEntryReached();
     void inputIsIgnoredWhileCommandRuns();
     void closingWaitsForTheCommand();
@@ -431,6 +433,47 @@ void TestMainWindow::rightPressOpensOnlyPictures()
     QCOMPARE(launches_.size(), 1);
     QCOMPARE(launches_[0].file, ThemeDir() + "/" + opened);
     QCOMPARE(launches_[0].folder, ThemeDir());
+}
+
+void TestMainWindow::desktopWithoutProgramIsSaid_data()
+{
+    QTest::addColumn<bool>("exporting"); // else a right press on a picture entry
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("export, no program") << true << false;
+    QTest::newRow("picture, no program") << false << false;
+    QTest::newRow("export opened") << true << true;
+    QTest::newRow("picture opened") << false << true;
+}
+
+void TestMainWindow::desktopWithoutProgramIsSaid()
+{
+    QFETCH(bool, exporting);
+    QFETCH(bool, opens);
+    TForm1 form;
+    QStringList handedOver;
+    form.SetDocumentOpener([&](const QString &file, const QString &) {
+        handedOver << file;
+        return opens;
+    });
+    form.SetThemeDir(ThemeDir());
+    MessageBoxCloser closer;
+    QString document;
+    if (exporting) {
+        form.ExporttofileClick();
+        document = home_.filePath("VL Theme Analysis.Txt");
+        // Every text of the export stays as it is.
+        QCOMPARE(closer.texts,
+                 QStringList{"Theme has been saved to file : " + document + "  Now Opening!"});
+        QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+    } else {
+        form.Workspace().ObjectProps.AppendChild(nullptr, "IMAGEFILE hand.bmp");
+        SelectObjectPropsNode(form, "IMAGEFILE hand.bmp");
+        form.ObjectPropsMouseDown(Qt::RightButton);
+        document = ThemeDir() + "/hand.bmp";
+    }
+    QCOMPARE(handedOver, QStringList{document});
+    QCOMPARE(form.StatusBar1->PanelText(1),
+             opens ? QString() : "The desktop has no program to open " + document);
 }
 
 void TestMainWindow::keysPreviewTheEntryReached()

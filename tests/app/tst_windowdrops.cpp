@@ -1,0 +1,150 @@
+#include "app/CommandRunner.h"
+#include "app/DirectoryListBox.h"
+#include "app/FileListBox.h"
+#include "app/TForm1.h"
+#include "app/THETreeView.h"
+#include "support/TestSupport.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+// Files and folders dropped on the window: a theme file opens as if picked in the file list,
+// a folder moves the folder list, anything else is refused, and nothing is taken while a
+// command runs.
+class TestWindowDrops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dropsOpenWhatTheyCarry_data();
+    void dropsOpenWhatTheyCarry();
+    void onlyCopiesAreTaken();
+    void dropsAreRefusedWhileCommandRuns();
+
+private:
+    QString Path(const QString &relative) const { return home_.filePath(relative); }
+
+    QTemporaryDir home_;
+};
+
+namespace {
+
+std::unique_ptr<QMimeData> Carrying(const QList<QUrl> &urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+// Sends a drag's entry and, when it is taken, its drop over a control of the window (the
+// window itself by default); returns whether the window took it.
+bool DragAndDrop(TForm1 &form, const QMimeData &data,
+                 Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, QWidget *over = nullptr)
+{
+    QWidget *target = over != nullptr ? over : &form;
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    if (enter.dropAction() != Qt::CopyAction)
+        qWarning("drag taken as %d, not as a copy", int(enter.dropAction()));
+    QDropEvent drop(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    // What was dropped opens once the drop has returned.
+    QCoreApplication::processEvents();
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+} // namespace
+
+void TestWindowDrops::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    // Never the real user's files.
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit());
+    const QByteArray theme = "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\n!OBJECT\r\n";
+    WriteFileBytes(Path("start/Start.INI"), theme);
+    WriteFileBytes(Path("themes/Clock.INI"), theme);
+    WriteFileBytes(Path("themes/lower/clock.ini"), theme);
+    WriteFileBytes(Path("themes/notes.txt"), "text");
+}
+
+void TestWindowDrops::dropsOpenWhatTheyCarry_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("folder"); // of the folder list afterwards
+    QTest::addColumn<QString>("file");   // read afterwards; empty when none
+    const auto local = [this](const QString &relative) {
+        return QUrl::fromLocalFile(Path(relative));
+    };
+    const QString start = Path("start");
+    QTest::newRow("theme file") << QList{local("themes/Clock.INI")} << true << Path("themes")
+                                << Path("themes/Clock.INI");
+    QTest::newRow("theme file in lower case")
+        << QList{local("themes/lower/clock.ini")} << true << Path("themes/lower")
+        << Path("themes/lower/clock.ini");
+    QTest::newRow("folder") << QList{local("themes/lower")} << true << Path("themes/lower")
+                            << QString();
+    QTest::newRow("other file") << QList{local("themes/notes.txt")} << false << start << QString();
+    QTest::newRow("missing theme file")
+        << QList{local("themes/Gone.INI")} << false << start << QString();
+    QTest::newRow("two theme files") << QList{local("themes/Clock.INI"), local("start/Start.INI")}
+                                     << false << start << QString();
+    QTest::newRow("remote theme file")
+        << QList{QUrl("https://example.org/Clock.INI")} << false << start << QString();
+    QTest::newRow("no file at all") << QList<QUrl>() << false << start << QString();
+}
+
+void TestWindowDrops::dropsOpenWhatTheyCarry()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, taken);
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    QCOMPARE(DragAndDrop(form, *Carrying(urls)), taken);
+    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
+    QCOMPARE(form.FileListBox1->Directory(), folder);
+    // Picked in the file list, so read at once.
+    QCOMPARE(form.FileListBox1->FileName(), file);
+    QCOMPARE(form.Workspace().ThemeList.Count() > 0, !file.isEmpty());
+    QCOMPARE(form.Analyse->isEnabled(), !file.isEmpty());
+}
+
+void TestWindowDrops::onlyCopiesAreTaken()
+{
+    // Taking a move would have the dragging program delete the theme.
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    const auto data = Carrying({QUrl::fromLocalFile(Path("themes/Clock.INI"))});
+    QVERIFY(!DragAndDrop(form, *data, Qt::MoveAction));
+    QCOMPARE(form.DirectoryListBox1->Directory(), Path("start"));
+    QVERIFY(DragAndDrop(form, *data, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction));
+}
+
+void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
+{
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    const auto theme = Carrying({QUrl::fromLocalFile(Path("themes/Clock.INI"))});
+    bool taken = true;
+    QVERIFY(form.Runner().Run([&] { taken = DragAndDrop(form, *theme); }));
+    QVERIFY(!taken);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.DirectoryListBox1->Directory(), Path("start"));
+    QCOMPARE(form.Workspace().ThemeList.Count(), 0);
+    // Afterwards the window takes it again, over any of its controls.
+    QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
+    QCOMPARE(form.FileListBox1->FileName(), Path("themes/Clock.INI"));
+}
+
+QTEST_MAIN(TestWindowDrops)
+#include "tst_windowdrops.moc"
