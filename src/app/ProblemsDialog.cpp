@@ -31,7 +31,8 @@ ProblemsDialog::ProblemsDialog(const QString &themePath, const vl::ThemeProblems
                                DocumentOpener opener, QWidget *parent)
     : QDialog(parent), themePath_(themePath), opener_(std::move(opener)),
       model_(new QStandardItemModel(0, 3, this)), proxy_(new QSortFilterProxyModel(this)),
-      table_(new QTableView(this)), filter_(new QComboBox(this)), summary_(new QLabel(this))
+      table_(new QTableView(this)), filter_(new QComboBox(this)), summary_(new QLabel(this)),
+      hint_(new QLabel(QStringLiteral("Double-click a problem to open the theme file."), this))
 {
     setWindowTitle(QStringLiteral("Problems - %1").arg(QFileInfo(themePath).fileName()));
     model_->setHorizontalHeaderLabels(
@@ -59,8 +60,7 @@ ProblemsDialog::ProblemsDialog(const QString &themePath, const vl::ThemeProblems
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(table_);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Double-click a problem to open the theme file."), this));
+    layout->addWidget(hint_);
     resize(760, 360);
 
     connect(filter_, &QComboBox::currentIndexChanged, this, &ProblemsDialog::FilterBySeverity);
@@ -91,5 +91,7 @@ void ProblemsDialog::FilterBySeverity(int choice)
 
 void ProblemsDialog::OpenThemeFile()
 {
-    opener_(themePath_, QFileInfo(themePath_).absolutePath());
+    // Without this the user would see nothing happen.
+    if (!opener_(themePath_, QFileInfo(themePath_).absolutePath()))
+        hint_->setText(QStringLiteral("The desktop has no program to open %1").arg(themePath_));
 }

@@ -13,7 +13,7 @@ class QTableView;
 
 // The report on a theme file as a table of line, severity and message: sortable by any
 // column, filtered by severity; a double click opens the theme file in the desktop's
-// program for it.
+// program for it (or says that the desktop has none).
 class ProblemsDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
     QTableView *Table() const { return table_; }
     QComboBox *SeverityFilter() const { return filter_; }
     QLabel *Summary() const { return summary_; }
+    QLabel *Hint() const { return hint_; }
 
 private:
     void Fill(const vl::ThemeProblems &problems);
@@ -44,4 +45,5 @@ private:
     QTableView *table_;
     QComboBox *filter_;
     QLabel *summary_;
+    QLabel *hint_;
 };

@@ -61,7 +61,8 @@ private slots:
 
 void TestProblemsDialog::tableSortsAndFilters()
 {
-    ProblemsDialog dialog("/t/theme.INI", kProblems, [](const QString &, const QString &) {});
+    ProblemsDialog dialog("/t/theme.INI", kProblems,
+                          [](const QString &, const QString &) { return true; });
     QTableView *table = dialog.Table();
     QCOMPARE(Column(table, ProblemsDialog::LineColumn), (QStringList{"3", "7", "12", "20"}));
     QCOMPARE(Column(table, ProblemsDialog::MessageColumn).at(1), QString("a [missing-parent]"));
@@ -82,9 +83,12 @@ void TestProblemsDialog::tableSortsAndFilters()
 void TestProblemsDialog::doubleClickOpensTheThemeFile()
 {
     QStringList opened;
-    ProblemsDialog dialog(
-        "/t/theme.INI", kProblems,
-        [&opened](const QString &file, const QString &folder) { opened << file << folder; });
+    bool hasProgram = true;
+    ProblemsDialog dialog("/t/theme.INI", kProblems,
+                          [&](const QString &file, const QString &folder) {
+                              opened << file << folder;
+                              return hasProgram;
+                          });
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTableView *table = dialog.Table();
@@ -92,6 +96,9 @@ void TestProblemsDialog::doubleClickOpensTheThemeFile()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(opened, (QStringList{"/t/theme.INI", "/t"}));
+    hasProgram = false;
+    emit table->doubleClicked(table->model()->index(0, 0));
+    QCOMPARE(dialog.Hint()->text(), QString("The desktop has no program to open /t/theme.INI"));
 }
 
 void TestProblemsDialog::treeMenuOffersTheReport()
