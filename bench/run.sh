@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the analyser in Release (build-bench/) and prints how the batch analysis scales with
 # the size of a theme, beside the plain reference analysis and beside merely reading the
-# file's lines, then checks the timings against their targets.
+# file's lines, then checks the timings against their targets; then the report (--check)
+# beside the batch on the same themes.
 #   bench/run.sh            every size, the reference up to the first size it cannot finish
 #   bench/run.sh --quick    small sizes only, to try the script out
 set -euo pipefail
@@ -69,6 +70,20 @@ peak_to_stdout() {
   echo "$(tail -n 1 "$work/mem") $(calc "$end - $start")"
 }
 
+# Best wall time of five runs of the report on a theme (vlanalyse --check), then its peak
+# memory (KB) and the number of problems it listed.
+time_check() {
+  local file=$1 best="" start end t
+  for _ in 1 2 3 4 5; do
+    start=$(now)
+    /usr/bin/time -f %M -o "$work/mem" "$bin/vlanalyse" --check "$file" >"$work/check.txt" || true
+    end=$(now)
+    t=$(calc "$end - $start")
+    if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+  done
+  echo "$best $(tail -n 1 "$work/mem") $(($(wc -l <"$work/check.txt") - 1))"
+}
+
 # Best of five in-process times of reading the file's lines.
 time_read() {
   local file=$1 best="" t
@@ -79,7 +94,7 @@ time_read() {
   echo "$best"
 }
 
-declare -A batch cpu reading literal bytes peak window
+declare -A batch cpu reading literal bytes peak window check check_peak problems
 literal_gave_up=0
 largest_literal=""
 
@@ -91,6 +106,7 @@ for n in "${sizes[@]}"; do
   bytes[$n]=$(stat -c %s "$theme")
   reading[$n]=$(time_read "$theme")
   read -r batch[$n] cpu[$n] peak[$n] <<<"$(time_batch "$theme")"
+  read -r check[$n] check_peak[$n] problems[$n] <<<"$(time_check "$theme")"
   literal[$n]="-"
   # The reference grows with the square of the size at least: past a minute it is not run.
   if [ -n "$largest_literal" ] && [ "$(calc "${literal[$largest_literal]} * ($n / \
@@ -119,6 +135,17 @@ for n in "${sizes[@]}"; do
     "$ratio" "${window[$n]}"
   # The largest themes take room: gone once measured.
   if [ "${bytes[$n]}" -gt 10000000 ]; then rm -f "$theme"; fi
+done
+
+# The report reads and analyses the theme as the batch does, then looks for every picture
+# (none of the generated ones exists, so each is listed as missing) and explains the outline.
+printf '\nThe report (vlanalyse --check) beside the batch analysis:\n'
+printf '%9s %10s %10s %10s %12s %9s %9s\n' objects problems "batch s" "check s" "check/batch" \
+  "batch MB" "check MB"
+for n in "${sizes[@]}"; do
+  printf '%9s %10s %10.4f %10.4f %12.2f %9.1f %9.1f\n' "$n" "${problems[$n]}" "${batch[$n]}" \
+    "${check[$n]}" "$(calc "${check[$n]} / ${batch[$n]}")" "$(calc "${peak[$n]} / 1024")" \
+    "$(calc "${check_peak[$n]} / 1024")"
 done
 
 # The outline of a chain carries one blank per level on every line: for two chains of 50,000

@@ -17,6 +17,10 @@ const QString kDescription =
         "configuration folder (see the README).\n"
         "With --batch no window opens: the outline of THEME.INI is printed (or written to "
         "--output), with the image entries when --properties is given.\n"
+        "With --check no window opens: THEME.INI is read and analysed as the window does and "
+        "every problem found is printed, one a line as FILE:LINE: SEVERITY: MESSAGE [CODE] (or "
+        "as JSON with --format json), each at the line a text editor shows. Exit status 0 when "
+        "no error is found, 1 when one is, 2 for bad usage or a file that cannot be read.\n"
         "--dump-geometry prints the bounds of every control of the window laid out at the given "
         "client size, without showing it.\n"
         "--max-memory sets how much memory the outlines of an analysis may take (by default an "
@@ -42,7 +46,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption themeDirOption(
         QStringLiteral("theme-dir"),
-        QStringLiteral("Use DIR as the current theme folder instead of looking it up."),
+        QStringLiteral("Use DIR as the current theme folder instead of looking it up (with "
+                       "--check: look for the pictures there, not in THEME.INI's folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption batchOption(
         QStringLiteral("batch"), QStringLiteral("Analyse THEME.INI without a window and print "
@@ -60,13 +65,21 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         QStringLiteral("Let the outlines of an analysis take up to SIZE of memory, for example "
                        "512M or 4G (default: an eighth of the physical memory)."),
         QStringLiteral("SIZE"));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Check THEME.INI without a window and print the problems found."));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("With --check: print the problems as text lines (text, the default) or "
+                       "as one JSON object (json)."),
+        QStringLiteral("text|json"), QStringLiteral("text"));
     const QCommandLineOption geometryOption(
         QStringLiteral("dump-geometry"),
         QStringLiteral("Print the bounds of every control at the client size WIDTHxHEIGHT "
                        "(for example 664x482) and end."),
         QStringLiteral("WIDTHxHEIGHT"));
-    parser.addOptions({themeDirOption, batchOption, propertiesOption, outputOption, maxMemoryOption,
-                       geometryOption});
+    parser.addOptions({themeDirOption, batchOption, propertiesOption, outputOption, checkOption,
+                       formatOption, maxMemoryOption, geometryOption});
     parser.addPositionalArgument(
         QStringLiteral("THEME.INI"),
         QStringLiteral("Theme file to open, as if it were clicked in the file list."),
@@ -104,11 +117,25 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
 
     const bool batch = parser.isSet(batchOption);
     const bool geometry = parser.isSet(geometryOption);
+    const bool check = parser.isSet(checkOption);
     if (batch && geometry)
         return Failure(QStringLiteral("--batch and --dump-geometry exclude each other."), parser);
+    if (check && (batch || geometry))
+        return Failure(QStringLiteral("--check excludes --batch and --dump-geometry."), parser);
+    if (parser.isSet(formatOption) && !check)
+        return Failure(QStringLiteral("--format needs --check."), parser);
+    const QString format = parser.value(formatOption);
+    if (format != QStringLiteral("text") && format != QStringLiteral("json"))
+        return Failure(QStringLiteral("--format takes text or json, not \"%1\".").arg(format),
+                       parser);
+    request.json = format == QStringLiteral("json");
     if (!batch && (request.properties || parser.isSet(outputOption)))
         return Failure(QStringLiteral("--properties and --output need --batch."), parser);
-    if (batch) {
+    if (check) {
+        if (request.themeFile.isEmpty())
+            return Failure(QStringLiteral("--check needs a theme file."), parser);
+        request.mode = CommandLineRequest::Mode::Check;
+    } else if (batch) {
         if (request.themeFile.isEmpty())
             return Failure(QStringLiteral("--batch needs a theme file."), parser);
         request.mode = CommandLineRequest::Mode::Batch;

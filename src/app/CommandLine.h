@@ -12,6 +12,7 @@ struct CommandLineRequest
     {
         Window,       // open the window (optionally on a theme folder and file)
         Batch,        // print the analysis of a theme file, no window
+        Check,        // print the problems of a theme file, no window
         DumpGeometry, // print the controls' bounds at a window size
         Help,         // print text and end well
         Version,
@@ -25,6 +26,7 @@ struct CommandLineRequest
     bool properties = false;
     // The analysis' memory budget in bytes (--max-memory); 0 keeps the default.
     std::size_t maxMemory = 0;
+    bool json = false; // --check --format json
     QString geometry;
     QString text;
 };

@@ -86,6 +86,8 @@ bool OutlineModel::hasChildren(const QModelIndex &parent) const
 QVariant OutlineModel::data(const QModelIndex &index, int role) const
 {
     vl::OutlineNode *node = NodeOf(index);
+    if (node != nullptr && hints_ && (role == Qt::DecorationRole || role == Qt::ToolTipRole))
+        return hints_(*node, role);
     if (node == nullptr || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     if (role == Qt::DisplayRole)

@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 // Shows a core outline tree to a view, one column, texts decoded as Windows-1252 and
 // edited in place. It follows the tree through its observer interface; rows are served
 // on demand from the nodes themselves.
@@ -22,6 +24,11 @@ public:
     static constexpr int kMaxDisplayedLength = 1000;
 
     explicit OutlineModel(vl::OutlineTree &tree, QObject *parent = nullptr);
+
+    // What a node shows beside its text (icon, tooltip): given a node and a role, the data,
+    // or an invalid value for none.
+    using NodeHints = std::function<QVariant(const vl::OutlineNode &node, int role)>;
+    void SetNodeHints(NodeHints hints) { hints_ = std::move(hints); }
     ~OutlineModel() override;
 
     vl::OutlineTree &Tree() const { return tree_; }
@@ -57,6 +64,7 @@ private:
     void HideTree();
 
     vl::OutlineTree &tree_;
+    NodeHints hints_;
     int changesInCommand_ = 0;
     bool inCommand_ = false;
     bool hidden_ = false;

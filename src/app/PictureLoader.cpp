@@ -1,10 +1,15 @@
 #include "app/PictureLoader.h"
 
+#include "core/ImageEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -55,24 +60,42 @@ bool IsCutShort(QFile &file)
     return file.size() < qint64(pixelOffset) + rowBytes * qAbs(height);
 }
 
+// Opens the file by its bytes, so that a name that is not text in the locale is opened all
+// the same. Only plain files: a folder, a pipe or a device is no picture and could block.
+bool OpenPlainFile(QFile &file, const std::string &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error))
+        return false;
+    std::FILE *handle = std::fopen(path.c_str(), "rb");
+    if (handle == nullptr)
+        return false;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(handle);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PictureLoader::IsKnownExtension(const QString &extension)
 {
-    return extension.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 ||
-           extension.compare(QStringLiteral("ico"), Qt::CaseInsensitive) == 0 ||
-           IsMetafile(extension);
+    return vl::IsPictureExtension(extension);
 }
 
 QImage PictureLoader::Load(const QString &path)
 {
+    return Load(path, QFile::encodeName(path).toStdString());
+}
+
+QImage PictureLoader::Load(const QString &path, const std::string &filePath)
+{
     const QString extension = QFileInfo(path).suffix();
     if (!IsKnownExtension(extension))
         throw EPictureError("Unknown picture file extension (." + Local8Bit(extension) + ")");
-    QFile file(path);
-    // Opening a named pipe would wait for a writer for ever, and a device may never end: a
-    // picture is a plain file.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenPlainFile(file, filePath))
         throw EPictureError("Cannot open file " + Local8Bit(QDir::toNativeSeparators(path)));
     // No metafile decoder is at hand on this platform.
     if (IsMetafile(extension))
@@ -88,4 +111,14 @@ QImage PictureLoader::Load(const QString &path)
     if (image.isNull())
         throw EPictureError("Bitmap image is not valid");
     return image;
+}
+
+QString PictureLoader::ProblemOf(const QString &path, const std::string &filePath)
+{
+    try {
+        Load(path, filePath);
+    } catch (const EPictureError &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
 }

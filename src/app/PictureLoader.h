@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // A picture that cannot be shown: missing, of an unknown kind, or damaged.
 class EPictureError : public std::runtime_error
@@ -25,4 +26,10 @@ public:
     // Throws EPictureError with "Cannot open file %s", "Unknown picture file extension
     // (.%s)" or "Bitmap image is not valid".
     static QImage Load(const QString &path);
+    // The same, reading the file at filePath (bytes, as the file system names it) while the
+    // texts name path: a picture found under another letter case keeps the name the theme
+    // gave it in every message.
+    static QImage Load(const QString &path, const std::string &filePath);
+    // Whether Load would show the picture: the text of its error, or empty.
+    static QString ProblemOf(const QString &path, const std::string &filePath);
 };

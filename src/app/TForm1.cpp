@@ -6,15 +6,19 @@
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
 #include "app/HiddenTextList.h"
-#include "app/ImageEntry.h"
+#include "app/OutlineModel.h"
 #include "app/PictureLoader.h"
+#include "app/ProblemsDialog.h"
 #include "app/THETreeView.h"
 #include "app/ThemeFolderLookup.h"
 #include "app/TwoPanelStatusBar.h"
 #include "app/WindowDescription.h"
 #include "core/AnalysisErrors.h"
 #include "core/BytePaths.h"
+#include "core/FileNameText.h"
+#include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
+#include "core/ThemeCheck.h"
 #include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 
@@ -25,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -190,6 +195,10 @@ void TForm1::BindEvents()
     connect(ObjectProps, &THETreeView::KeyPressed, this, &TForm1::ObjectPropsKeyPress);
     connect(ObjectProps, &THETreeView::KeyReleased, this, &TForm1::ObjectPropsKeyUp);
     connect(ObjectProps, &THETreeView::MouseDown, this, &TForm1::ObjectPropsMouseDown);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, &TForm1::ShowTreeMenu);
+    ObjectProps->Model().SetNodeHints(
+        [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
 }
@@ -253,9 +262,9 @@ void TForm1::MoveToFolder(const QString &folder)
     RunCommand([this, folder] { DirectoryListBox1->SetDirectory(folder); });
 }
 
-void TForm1::RunCommand(const std::function<void()> &command)
+bool TForm1::RunCommand(const std::function<void()> &command)
 {
-    runner_->Run(command);
+    return runner_->Run(command);
 }
 
 void TForm1::CommandStarted()
@@ -343,12 +352,21 @@ void TForm1::FileListBox1DblClick(const QString &path)
 
 void TForm1::FileListBox1DblClick(const std::string &path)
 {
-    RunCommand([this, path] { commands_.FileListBox1DblClick(path); });
+    RunCommand([this, path] {
+        themePath_.clear();
+        commands_.FileListBox1DblClick(path);
+        // Kept losslessly: the report reads the file by the same bytes.
+        themePath_ = vl::LosslessFileNameText(path);
+    });
 }
 
 void TForm1::AnalyseClick()
 {
-    RunCommand([this] { commands_.AnalyseClick(); });
+    RunCommand([this] {
+        commands_.AnalyseClick();
+        // ObjectProps holds a fresh copy: the entries the hints were for are gone.
+        pictureHints_.Forget();
+    });
 }
 
 void TForm1::AddToTreeClick()
@@ -368,7 +386,17 @@ void TForm1::AddTexttoIDClick()
 
 void TForm1::AddPropertiesClick()
 {
-    RunCommand([this] { commands_.AddPropertiesClick(); });
+    RunCommand([this] {
+        const auto before = PictureHints::NodesOf(workspace_.ObjectProps);
+        // The entries made before an error stay, and so do their hints.
+        try {
+            commands_.AddPropertiesClick();
+        } catch (...) {
+            pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+            throw;
+        }
+        pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+    });
 }
 
 void TForm1::ExporttofileClick()
@@ -404,16 +432,45 @@ void TForm1::ObjectPropsMouseDown(Qt::MouseButton button)
     RunCommand([this, button] { EditSelectedImage(button); });
 }
 
+void TForm1::ShowTreeMenu(const QPoint &at)
+{
+    QMenu menu(this);
+    QAction *problems = menu.addAction(QStringLiteral("Problems..."));
+    problems->setEnabled(!themePath_.isEmpty());
+    if (menu.exec(TreeView1->viewport()->mapToGlobal(at)) == problems)
+        ShowProblems();
+}
+
+void TForm1::ShowProblems()
+{
+    if (themePath_.isEmpty())
+        return;
+    vl::ThemeProblems problems;
+    const QString path = themePath_;
+    // The busy cursor goes over whatever the window shows, and that comes back afterwards.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool checked = RunCommand([&] {
+        problems = vl::CheckTheme(vl::FileNameBytes(path), workspace_.CurrentThemeDir,
+                                  PictureLoader::ProblemOf);
+    });
+    QGuiApplication::restoreOverrideCursor();
+    if (!checked)
+        return;
+    ProblemsDialog dialog(path, problems, opener_, this);
+    dialog.exec();
+}
+
 void TForm1::PreviewSelectedImage()
 {
     const vl::OutlineNode *node = ObjectProps->SelectedNode();
-    if (node == nullptr || !vl::Contains(node->Text(), "IMAGEFILE"))
+    if (node == nullptr)
         return;
-    const std::string fileName = vl::ImageFileName(node->Text());
-    if (!vl::Contains(fileName, "bmp"))
+    const std::optional<std::string> fileName = vl::PreviewedFileName(node->Text());
+    if (!fileName)
         return;
     // The shown picture stays when loading fails.
-    const QImage picture = PictureLoader::Load(vl::ImagePath(workspace_.CurrentThemeDir, fileName));
+    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
+    const QImage picture = PictureLoader::Load(file.shownPath, file.path);
     VLImage->setPixmap(QPixmap::fromImage(picture));
     VLImage->resize(picture.size());
 }
@@ -423,12 +480,15 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
     if (button != Qt::RightButton)
         return;
     const vl::OutlineNode *node = ObjectProps->SelectedNode();
-    if (node == nullptr || !vl::Contains(node->Text(), "bmp"))
+    if (node == nullptr)
         return;
-    const QString path = vl::ImagePath(workspace_.CurrentThemeDir, vl::ImageFileName(node->Text()));
+    const std::optional<std::string> fileName = vl::EditedFileName(node->Text());
+    if (!fileName)
+        return;
+    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
     // A theme file comes from outside: only pictures go to the desktop.
-    if (vl::IsPictureFile(path))
-        ShellLaunch(LocalBytes(path), std::string(), workspace_.CurrentThemeDir, 1);
+    if (vl::IsPictureFile(file.shownPath) && vl::IsPictureFile(FromLocalBytes(file.path)))
+        ShellLaunch(file.path, std::string(), workspace_.CurrentThemeDir, 1);
 }
 
 void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)

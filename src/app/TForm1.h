@@ -2,6 +2,7 @@
 
 #include "app/DocumentOpener.h"
 #include "app/DroppedItem.h"
+#include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
 #include "app/ThrottledEventPump.h"
 #include "core/CommandHost.h"
@@ -83,6 +84,11 @@ public:
     void ObjectPropsKeyPress();
     void ObjectPropsKeyUp();
     void ObjectPropsMouseDown(Qt::MouseButton button);
+    // The report on the theme file last read, in a dialog ("Problems..." of TreeView1's
+    // context menu).
+    void ShowProblems();
+    // The theme file last read without error; empty before.
+    const QString &ThemePath() const { return themePath_; }
 
     // vl::CommandHost
     void ShowStatus(vl::StatusPanel panel, const std::string &text) override;
@@ -135,11 +141,12 @@ private:
     QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
                               bool visible, bool enabled);
     void BindEvents();
-    void RunCommand(const std::function<void()> &command);
+    bool RunCommand(const std::function<void()> &command);
     void MoveToFolder(const QString &folder);
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);
     QPushButton *ButtonOf(vl::CommandButton button) const;
+    void ShowTreeMenu(const QPoint &at);
     void CommandStarted();
     void CommandEnded();
     // The item a drag carries when the window takes it; the event is accepted or refused.
@@ -153,4 +160,6 @@ private:
     DocumentOpener opener_ = OpenWithDesktop;
     CommandRunner *runner_ = nullptr;
     bool closePending_ = false;
+    QString themePath_;
+    PictureHints pictureHints_;
 };

@@ -1,4 +1,5 @@
 #include "app/BatchMode.h"
+#include "app/CheckMode.h"
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
 #include "app/TForm1.h"
@@ -7,6 +8,8 @@
 #include "core/FileNameText.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,6 +58,21 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     options.properties = request.properties;
     options.maxMemory = request.maxMemory;
     return RunBatch(options, std::cout, std::cerr);
+}
+
+int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
+{
+    // No display is needed: no widget is made.
+    QCoreApplication app(argc, argv);
+    CheckOptions options;
+    options.themePath = vl::FileNameBytes(request.themeFile);
+    options.shownPath = request.themeFile;
+    if (!request.themeDir.isEmpty())
+        options.pictureFolder =
+            QFile::encodeName(QFileInfo(request.themeDir).absoluteFilePath()).toStdString();
+    options.json = request.json;
+    options.maxMemory = request.maxMemory;
+    return RunCheck(options, std::cout, std::cerr);
 }
 
 bool HasDisplay()
@@ -114,6 +132,8 @@ int main(int argc, char **argv)
         return PrintText(request.text, stderr, kUsageErrorExit);
     case CommandLineRequest::Mode::Batch:
         return RunBatchMode(argc, argv, request);
+    case CommandLineRequest::Mode::Check:
+        return RunCheckMode(argc, argv, request);
     case CommandLineRequest::Mode::DumpGeometry:
         return RunGeometryDump(argc, argv, request);
     case CommandLineRequest::Mode::Window:

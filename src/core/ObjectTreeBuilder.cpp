@@ -9,8 +9,6 @@
 
 namespace vl {
 
-namespace {
-
 bool NamesTopLevelObject(std::string_view parentLine)
 {
     return RightText(parentLine, 4) == "t  0";
@@ -34,6 +32,8 @@ std::string_view ParentIdentifier(std::string_view parentLine)
     const long long length = static_cast<long long>(parentLine.size());
     return RightTextView(parentLine, length - Pos("t  ", parentLine) - 2);
 }
+
+namespace {
 
 bool StopRuleHolds(const ThemeWorkspace &workspace)
 {

@@ -4,12 +4,12 @@
 
 namespace vl {
 
-namespace {
-
 bool IsIdentifierLine(std::string_view line)
 {
     return Contains(line, "OBJID") && line != "OBJID 0";
 }
+
+namespace {
 
 bool SameBytes(std::string_view a, std::string_view b)
 {

@@ -14,9 +14,9 @@ ThemeCommands::ThemeCommands(ThemeWorkspace &workspace, CommandHost &host)
 {
 }
 
-void ThemeCommands::FileListBox1DblClick(const std::string &path)
+void ThemeCommands::FileListBox1DblClick(const std::string &path, ThemeReadObserver *observer)
 {
-    ReadThemeFile(ws_, host_, path);
+    ReadThemeFile(ws_, host_, path, observer);
 }
 
 void ThemeCommands::AnalyseClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommandHost.h"
+#include "core/ThemeFileReader.h"
 #include "core/ThemeWorkspace.h"
 
 #include <string>
@@ -14,8 +15,9 @@ class ThemeCommands
 public:
     ThemeCommands(ThemeWorkspace &workspace, CommandHost &host);
 
-    // Reads the theme file at path into ThemeList and enables Analyse.
-    void FileListBox1DblClick(const std::string &path);
+    // Reads the theme file at path into ThemeList and enables Analyse; observer, when
+    // given, is told of every line read.
+    void FileListBox1DblClick(const std::string &path, ThemeReadObserver *observer = nullptr);
     // Parent scan, tree builder, sort, annotation, copy into ObjectProps.
     void AnalyseClick();
     void ParentScan();

@@ -36,7 +36,8 @@ void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment)
         themeList.AddView(line);
 }
 
-void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path)
+void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
+                   ThemeReadObserver *observer)
 {
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
@@ -50,8 +51,13 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     workspace.ThemeList.HoldBlock(file.Block());
     bool inComment = false;
     std::string_view line;
-    while (file.ReadLine(line))
+    while (file.ReadLine(line)) {
         KeepThemeLine(workspace.ThemeList, line, inComment);
+        if (observer)
+            observer->LineRead(line, !file.AtEnd(), inComment);
+    }
+    if (observer)
+        observer->TextEnded(file.EndOfTextOffset());
 
     host.SetButtonEnabled(CommandButton::Analyse, true);
     host.ShowStatus(StatusPanel::Phase, "Theme File Read!");

@@ -80,10 +80,12 @@ bool ThemeTextFile::ReadLine(std::string_view &line)
     const size_t length = stop ? size_t(stop - start) : available;
     line = std::string_view(start, length);
     position_ += length;
+    lineEnded_ = stop && *stop == kCarriageReturn;
     if (!stop)
         return true;
     ++position_;
     if (*stop == kEndOfText) {
+        endOfText_ = static_cast<long long>(stop - text.data());
         ended_ = true;
         return length > 0;
     }

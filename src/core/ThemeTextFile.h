@@ -24,12 +24,18 @@ public:
     bool ReadLine(std::string &line);
     // The file's bytes; the views ReadLine gives stay valid as long as the block is held.
     const std::shared_ptr<const std::string> &Block() const { return block_; }
+    // Whether the line last read ended without a line end (the file's end or code 26).
+    bool AtEnd() const { return !lineEnded_; }
+    // Byte offset of the character of code 26 that ended the text, or -1.
+    long long EndOfTextOffset() const { return endOfText_; }
 
 private:
     void ReadWhole(QFile &file, const std::string &path);
 
     std::shared_ptr<const std::string> block_;
     size_t position_ = 0;
+    long long endOfText_ = -1;
+    bool lineEnded_ = false;
     bool ended_ = false;
 };
 

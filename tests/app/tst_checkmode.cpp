@@ -1,0 +1,225 @@
+#include "app/CheckMode.h"
+#include "app/CommandLine.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sstream>
+
+namespace {
+
+struct Report
+{
+    int status = -1;
+    QByteArray out;
+    std::string err;
+};
+
+Report Check(const QString &path, bool json, std::size_t maxMemory = 0)
+{
+    CheckOptions options;
+    options.themePath = path.toStdString();
+    options.shownPath = path;
+    options.json = json;
+    options.maxMemory = maxMemory;
+    std::ostringstream out, err;
+    Report report;
+    report.status = RunCheck(options, out, err);
+    report.out = QByteArray::fromStdString(out.str());
+    report.err = err.str();
+    return report;
+}
+
+QString Fixture(const QString &name)
+{
+    return fixturePath("check/" + name);
+}
+
+} // namespace
+
+class TestCheckMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyCodeAtItsLine_data();
+    void everyCodeAtItsLine();
+    void textFormat();
+    void jsonNamesObjectsAndPaths();
+    void unreadableFileAndHostileTheme();
+    void picturesInTheGivenFolder();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestCheckMode::everyCodeAtItsLine_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("found"); // "LINE code", in report order
+    QTest::addColumn<int>("status");
+    QTest::newRow("clean") << "clean.INI" << QStringList{} << 0;
+    QTest::newRow("sample theme") << "../../../examples/CurrentTheme/Sample.INI" << QStringList{}
+                                  << 0;
+    QTest::newRow("missing-parent") << "missing-parent.INI" << QStringList{"6 missing-parent"} << 1;
+    QTest::newRow("parent-cycle") << "parent-cycle.INI" << QStringList{"6 parent-cycle"} << 1;
+    QTest::newRow("unplaced-object")
+        << "unplaced-object.INI" << QStringList{"10 unplaced-object"} << 1;
+    QTest::newRow("duplicate-name") << "duplicate-name.INI" << QStringList{"2 duplicate-name"} << 0;
+    QTest::newRow("name-prefix") << "name-prefix.INI" << QStringList{"10 name-prefix"} << 0;
+    QTest::newRow("missing-picture")
+        << "missing-picture.INI" << QStringList{"5 missing-picture"} << 1;
+    QTest::newRow("picture-case") << "picture-case.INI"
+                                  << QStringList{"4 picture-case", "5 picture-case",
+                                                 "5 unpreviewed-picture"}
+                                  << 0;
+    QTest::newRow("bad-picture") << "bad-picture.INI" << QStringList{"4 bad-picture"} << 1;
+    QTest::newRow("unbalanced-comments")
+        << "unbalanced-comments.INI"
+        << QStringList{"4 unbalanced-comments", "8 duplicate-name", "12 unbalanced-comments"} << 0;
+    QTest::newRow("lf-line-ends") << "lf-line-ends.INI"
+                                  << QStringList{"1 lf-line-ends", "1 objid-at-end"} << 1;
+    QTest::newRow("end-of-text") << "end-of-text.INI" << QStringList{"5 end-of-text"} << 1;
+    QTest::newRow("end-of-text before blanks only")
+        << "end-of-text-blanks.INI" << QStringList{"5 end-of-text"} << 0;
+    QTest::newRow("keyword-case") << "keyword-case.INI" << QStringList{"6 keyword-case"} << 0;
+    QTest::newRow("objid-at-end") << "objid-at-end.INI"
+                                  << QStringList{"6 objid-at-end", "7 keyword-case"} << 1;
+    QTest::newRow("unclosed-object")
+        << "unclosed-object.INI" << QStringList{"6 unclosed-object"} << 1;
+    QTest::newRow("CR, LF and CR LF each end a line")
+        << "mixed-line-ends.INI"
+        << QStringList{"7 missing-parent", "9 lf-line-ends", "11 keyword-case"} << 1;
+}
+
+void TestCheckMode::everyCodeAtItsLine()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, found);
+    QFETCH(int, status);
+    const Report report = Check(Fixture(fixture), true);
+    QCOMPARE(report.err, std::string());
+    QCOMPARE(report.status, status);
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(report.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QStringList actual;
+    for (const QJsonValue problem : json["problems"].toArray()) {
+        actual << QString::number(problem["line"].toInt()) + " " + problem["code"].toString();
+        QVERIFY(!problem["message"].toString().isEmpty());
+    }
+    QCOMPARE(actual, found);
+}
+
+void TestCheckMode::textFormat()
+{
+    const QString path = Fixture("missing-parent.INI");
+    const Report report = Check(path, false);
+    QCOMPARE(report.status, 1);
+    QCOMPARE(QString::fromUtf8(report.out),
+             path +
+                 ":6: error: \"Hand\" names the parent \"Watch\", which is no object's "
+                 "identifier: it is not in the outline, nor is the 1 object under it: "
+                 "\"Tip\" [missing-parent]\n" +
+                 path + ": 1 error, 0 warnings, 0 notes\n");
+    QCOMPARE(QString::fromUtf8(Check(Fixture("clean.INI"), false).out),
+             Fixture("clean.INI") + ": no problems found\n");
+}
+
+void TestCheckMode::jsonNamesObjectsAndPaths()
+{
+    const QString path = Fixture("parent-cycle.INI");
+    const QJsonObject cycle = QJsonDocument::fromJson(Check(path, true).out).object();
+    QCOMPARE(cycle["file"].toString(), path);
+    QCOMPARE(cycle["counts"].toObject(), (QJsonObject{{"error", 1}, {"warning", 0}, {"note", 0}}));
+    const QJsonObject problem = cycle["problems"].toArray().first().toObject();
+    QCOMPARE(problem["severity"].toString(), QString("error"));
+    QCOMPARE(problem["objects"].toArray(), (QJsonArray{"Day", "Night", "Moon"}));
+
+    const QJsonObject pictures =
+        QJsonDocument::fromJson(Check(Fixture("picture-case.INI"), true).out).object();
+    const QJsonObject found = pictures["problems"].toArray().first().toObject();
+    QCOMPARE(found["paths"].toArray(),
+             QJsonArray{QFileInfo(Fixture("parts/hour.bmp")).absoluteFilePath()});
+    QCOMPARE(found["severity"].toString(), QString("note"));
+}
+
+void TestCheckMode::unreadableFileAndHostileTheme()
+{
+    const Report missing = Check(Fixture("no-such-theme.INI"), false);
+    QCOMPARE(missing.status, 2);
+    QVERIFY(missing.out.isEmpty());
+    QVERIFY(QString::fromStdString(missing.err).startsWith("Cannot open file "));
+
+    // Twenty top-level objects named X and one more X under X would need millions of nodes.
+    QTemporaryDir dir;
+    QByteArray theme;
+    for (int i = 0; i < 21; ++i)
+        theme +=
+            QByteArray("OBJECT\r\nOBJID X\r\nPARENTID ") + (i < 20 ? "0" : "X") + "\r\n!OBJECT\r\n";
+    WriteFileBytes(dir.filePath("hostile.INI"), theme);
+    const Report hostile = Check(dir.filePath("hostile.INI"), false, 64 << 20);
+    QCOMPARE(hostile.status, 1);
+    QVERIFY(hostile.out.isEmpty());
+    QVERIFY2(QString::fromStdString(hostile.err)
+                 .startsWith("The outline needs more than its memory budget of 64 MB"),
+             hostile.err.c_str());
+}
+
+void TestCheckMode::picturesInTheGivenFolder()
+{
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("moved.INI");
+    QVERIFY(QFile::copy(Fixture("picture-case.INI"), theme));
+    CheckOptions options;
+    options.themePath = theme.toStdString();
+    options.shownPath = theme;
+    options.json = true;
+    std::ostringstream out, err;
+    QCOMPARE(RunCheck(options, out, err), 1); // beside the theme file: not there
+    options.pictureFolder = QFileInfo(Fixture("")).absoluteFilePath().toStdString();
+    std::ostringstream found;
+    QCOMPARE(RunCheck(options, found, err), 0);
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(found.str())).object();
+    QCOMPARE(json["counts"].toObject()["note"].toInt(), 3);
+}
+
+void TestCheckMode::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("json");
+    const int check = int(CommandLineRequest::Mode::Check);
+    const int error = int(CommandLineRequest::Mode::Error);
+    QTest::newRow("text by default") << QStringList{"--check", "a.INI"} << check << false;
+    QTest::newRow("json") << QStringList{"--check", "--format", "json", "a.INI"} << check << true;
+    QTest::newRow("text asked for")
+        << QStringList{"--check", "--format=text", "a.INI"} << check << false;
+    QTest::newRow("unknown format")
+        << QStringList{"--check", "--format", "xml", "a.INI"} << error << false;
+    QTest::newRow("no theme file") << QStringList{"--check"} << error << false;
+    QTest::newRow("format without check")
+        << QStringList{"--format", "json", "a.INI"} << error << false;
+    QTest::newRow("check with batch")
+        << QStringList{"--check", "--batch", "a.INI"} << error << false;
+}
+
+void TestCheckMode::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QFETCH(bool, json);
+    const CommandLineRequest request = ParseCommandLine(QStringList{"vlanalyse"} + arguments);
+    QCOMPARE(int(request.mode), mode);
+    if (request.mode == CommandLineRequest::Mode::Check) {
+        QCOMPARE(request.json, json);
+        QCOMPARE(request.themeFile, QString("a.INI"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCheckMode)
+#include "tst_checkmode.moc"

@@ -1,0 +1,120 @@
+#include "app/OutlineModel.h"
+#include "app/TForm1.h"
+#include "app/THETreeView.h"
+#include "app/TwoPanelStatusBar.h"
+#include "support/MessageBoxCloser.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// Pictures of themes made on Windows: names in another letter case or in Windows-1252.
+class TestWindowPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void previewAndEditingFindTheFile_data();
+    void previewAndEditingFindTheFile();
+    void entriesShowWhereTheirPictureIs();
+
+private:
+    QString ThemeDir() const { return home_.filePath("CurrentTheme"); }
+    void Select(TForm1 &form, const QByteArray &text);
+
+    QTemporaryDir home_;
+};
+
+void TestWindowPictures::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    qputenv("HOME", home_.path().toLocal8Bit());
+    WriteFileBytes(ThemeDir() + "/parts/hour.bmp", EncodedPicture({4, 6}));
+    WriteFileBytes(ThemeDir() + QString::fromUtf8("/Caf\xc3\xa9.bmp"), EncodedPicture({7, 2}));
+}
+
+void TestWindowPictures::Select(TForm1 &form, const QByteArray &text)
+{
+    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    form.ObjectProps->SelectNode(props.AppendChild(nullptr, text.toStdString()));
+}
+
+void TestWindowPictures::previewAndEditingFindTheFile_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QSize>("shown");    // empty: nothing shown
+    QTest::addColumn<QString>("opened"); // relative to the theme folder; empty: nothing
+    QTest::addColumn<QString>("error");  // %1: the theme folder
+    QTest::newRow("other case in every component")
+        << QByteArray("IMAGEFILE Parts\\Hour.bmp") << QSize(4, 6) << "parts/hour.bmp"
+        << "";
+    QTest::newRow("Windows-1252 name") << QByteArray("IMAGEFILE CAF\xc9.bmp") << QSize(7, 2)
+                                       << QString::fromUtf8("Caf\xc3\xa9.bmp") << "";
+    QTest::newRow("missing: the texts name the path as written")
+        << QByteArray("IMAGEFILE Parts\\Second.bmp") << QSize() << "Parts/Second.bmp"
+        << "Cannot open file %1/Parts/Second.bmp";
+    QTest::newRow("capital BMP stays passed over")
+        << QByteArray("IMAGEFILE Parts\\Hour.BMP") << QSize() << ""
+        << "";
+}
+
+void TestWindowPictures::previewAndEditingFindTheFile()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QSize, shown);
+    QFETCH(QString, opened);
+    QFETCH(QString, error);
+    TForm1 form;
+    QStringList launched;
+    form.SetDocumentOpener([&launched](const QString &file, const QString &) { launched << file; });
+    form.SetThemeDir(ThemeDir());
+    Select(form, entry);
+    MessageBoxCloser closer;
+    form.ObjectPropsClick();
+    QCOMPARE(form.VLImage->pixmap().size(), shown.isValid() ? shown : QSize(0, 0));
+    QCOMPARE(closer.texts, error.isEmpty() ? QStringList() : QStringList{error.arg(ThemeDir())});
+    form.ObjectPropsMouseDown(Qt::RightButton);
+    QCOMPARE(launched, opened.isEmpty() ? QStringList() : QStringList{ThemeDir() + "/" + opened});
+}
+
+void TestWindowPictures::entriesShowWhereTheirPictureIs()
+{
+    const QString theme = ThemeDir() + "/Clock.INI";
+    WriteFileBytes(theme, "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nIMAGEFILE parts\\hour.bmp\r\n"
+                          "IMAGEFILE Parts\\Hour.bmp\r\nIMAGEFILE lost.bmp\r\n!OBJECT\r\n");
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    form.FileListBox1DblClick(theme);
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    QCOMPARE(form.StatusBar1->PanelText(0), QString("3 Images found!"));
+    const OutlineModel &model = form.ObjectProps->Model();
+    const auto clock = [&model] { return model.index(0, 0, model.index(0, 0)); };
+    QCOMPARE(model.rowCount(clock()), 3);
+    const auto hints = [&](int row) {
+        const QModelIndex entry = model.index(row, 0, clock());
+        return QStringList{entry.data().toString(),
+                           entry.data(Qt::DecorationRole).isNull() ? "" : "icon",
+                           entry.data(Qt::ToolTipRole).toString()};
+    };
+    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "icon", ThemeDir() + "/lost.bmp"}));
+    QCOMPARE(hints(1),
+             (QStringList{"IMAGEFILE Parts\\Hour.bmp", "", ThemeDir() + "/parts/hour.bmp"}));
+    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "", ""}));
+    QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
+
+    // A new analysis copies the outline afresh: no entries, no hints.
+    form.FileListBox1DblClick(theme);
+    form.AnalyseClick();
+    QCOMPARE(model.rowCount(clock()), 0);
+    form.AddPropertiesClick();
+    QCOMPARE(hints(0)[1], QString("icon"));
+}
+
+QTEST_MAIN(TestWindowPictures)
+#include "tst_windowpictures.moc"

@@ -1,0 +1,184 @@
+#include "core/ImageEntry.h"
+#include "core/PicturePath.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace vl;
+
+Q_DECLARE_METATYPE(vl::PictureFound)
+
+namespace {
+
+// Makes the files and folders (ending in "/") of layout under root, names taken as bytes.
+void MakeLayout(const std::string &root, const QByteArrayList &layout)
+{
+    for (const QByteArray &entry : layout) {
+        const std::string path = root + "/" + entry.toStdString();
+        if (entry.endsWith('/')) {
+            std::filesystem::create_directories(path);
+            continue;
+        }
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "picture";
+    }
+}
+
+} // namespace
+
+class TestPicturePath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resolvesComponentByComponent_data();
+    void resolvesComponentByComponent();
+    void followsSymbolicLinks();
+    void caseFreeKey_data();
+    void caseFreeKey();
+    void entryRules_data();
+    void entryRules();
+};
+
+void TestPicturePath::resolvesComponentByComponent_data()
+{
+    QTest::addColumn<QByteArrayList>("layout");
+    QTest::addColumn<QByteArray>("name"); // as the theme writes it
+    QTest::addColumn<QByteArray>("path"); // found, relative to the theme folder
+    QTest::addColumn<PictureFound>("found");
+    const auto as = PictureFound::AsWritten;
+    const auto resolved = PictureFound::ByResolution;
+    const auto missing = PictureFound::Not;
+    QTest::newRow("exact") << QByteArrayList{"a.bmp"} << QByteArray("a.bmp") << QByteArray("a.bmp")
+                           << as;
+    QTest::newRow("exact with backslash")
+        << QByteArrayList{"parts/hour.bmp"} << QByteArray("parts\\hour.bmp")
+        << QByteArray("parts/hour.bmp") << as;
+    QTest::newRow("other case in every component")
+        << QByteArrayList{"parts/hour.bmp"} << QByteArray("Parts\\Hour.BMP")
+        << QByteArray("parts/hour.bmp") << resolved;
+    QTest::newRow("other case in the folder only")
+        << QByteArrayList{"PARTS/hour.bmp"} << QByteArray("parts\\hour.bmp")
+        << QByteArray("PARTS/hour.bmp") << resolved;
+    QTest::newRow("Windows-1252 name, UTF-8 on disk")
+        << QByteArrayList{"Caf\xc3\xa9.bmp"} << QByteArray("Caf\xe9.bmp")
+        << QByteArray("Caf\xc3\xa9.bmp") << resolved;
+    QTest::newRow("Windows-1252 letter in another case")
+        << QByteArrayList{"caf\xc3\xa9.bmp"} << QByteArray("CAF\xc9.BMP")
+        << QByteArray("caf\xc3\xa9.bmp") << resolved;
+    QTest::newRow("Windows-1252 letter beyond Latin-1")
+        << QByteArrayList{"\xc5\x93uvre/x.bmp"} << QByteArray("\x8cUVRE\\x.bmp")
+        << QByteArray("\xc5\x93uvre/x.bmp") << resolved;
+    QTest::newRow("case twins: the exact one")
+        << QByteArrayList{"Hour.bmp", "hour.bmp", "HOUR.bmp"} << QByteArray("hour.bmp")
+        << QByteArray("hour.bmp") << as;
+    QTest::newRow("case twins: the first in code-point order")
+        << QByteArrayList{"hour.bmp", "Hour.bmp", "HOUR.bmp"} << QByteArray("hOUR.bmp")
+        << QByteArray("HOUR.bmp") << resolved;
+    QTest::newRow("folder twins: the first in code-point order, whatever it holds")
+        << QByteArrayList{"PARTS/other.bmp", "Parts/hour.bmp"} << QByteArray("parts\\hour.bmp")
+        << QByteArray("parts/hour.bmp") << missing;
+    QTest::newRow("missing") << QByteArrayList{"a.bmp"} << QByteArray("b.bmp")
+                             << QByteArray("b.bmp") << missing;
+    QTest::newRow("missing in a folder found by case")
+        << QByteArrayList{"parts/hour.bmp"} << QByteArray("Parts\\minute.bmp")
+        << QByteArray("Parts/minute.bmp") << missing;
+    QTest::newRow("a file where a folder is expected")
+        << QByteArrayList{"parts", "PARTS2/"} << QByteArray("Parts\\hour.bmp")
+        << QByteArray("Parts/hour.bmp") << missing;
+    QTest::newRow("a file where a folder is expected, a folder twin holds it")
+        << QByteArrayList{"Parts", "parts/hour.bmp"} << QByteArray("PARTS\\hour.bmp")
+        << QByteArray("parts/hour.bmp") << resolved;
+    QTest::newRow("other letters are not folded")
+        << QByteArrayList{"\xce\xb1.bmp"} << QByteArray("\xce\x91.bmp")
+        << QByteArray("\xce\x91.bmp") << missing;
+}
+
+void TestPicturePath::resolvesComponentByComponent()
+{
+    QFETCH(QByteArrayList, layout);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, path);
+    QFETCH(PictureFound, found);
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    MakeLayout(root, layout);
+    PicturePathResolver resolver;
+    const PictureLocation location = resolver.Locate(root, name.toStdString());
+    QCOMPARE(location.found, found);
+    QCOMPARE(QByteArray::fromStdString(location.path),
+             QByteArray::fromStdString(root + "/") + path);
+    QByteArray written = name;
+    written.replace('\\', '/');
+    QCOMPARE(QByteArray::fromStdString(location.written),
+             QByteArray::fromStdString(root + "/") + written);
+}
+
+void TestPicturePath::followsSymbolicLinks()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    MakeLayout(root, {"real/hour.bmp"});
+    std::filesystem::create_directory_symlink(root + "/real", root + "/Parts");
+    std::filesystem::create_symlink(root + "/nowhere.bmp", root + "/Broken.bmp");
+    PicturePathResolver resolver;
+    const PictureLocation linked = resolver.Locate(root, "parts\\HOUR.bmp");
+    QCOMPARE(linked.found, PictureFound::ByResolution);
+    QCOMPARE(linked.path, root + "/Parts/hour.bmp");
+    QCOMPARE(resolver.Locate(root, "broken.bmp").found, PictureFound::Not);
+}
+
+void TestPicturePath::caseFreeKey_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ASCII") << QByteArray("Hour.BMP") << QByteArray("hour.bmp") << true;
+    QTest::newRow("UTF-8 against Windows-1252")
+        << QByteArray("\xc3\x89t\xc3\xa9") << QByteArray("\xe9T\xc9") << true;
+    QTest::newRow("S caron") << QByteArray("\x8a") << QByteArray("\x9a") << true;
+    QTest::newRow("Y diaeresis") << QByteArray("\x9f") << QByteArray("\xff") << true;
+    QTest::newRow("different letters") << QByteArray("a") << QByteArray("b") << false;
+}
+
+void TestPicturePath::caseFreeKey()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QTEST(CaseFreeKey(a.toStdString()) == CaseFreeKey(b.toStdString()), "same");
+}
+
+void TestPicturePath::entryRules_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("previewed"); // "-": not previewed
+    QTest::addColumn<QByteArray>("edited");    // "-": not opened
+    QTest::newRow("bitmap entry") << QByteArray("IMAGEFILE a.bmp") << QByteArray("a.bmp")
+                                  << QByteArray("a.bmp");
+    QTest::newRow("capital BMP") << QByteArray("IMAGEFILE Parts\\Hour.BMP") << QByteArray("-")
+                                 << QByteArray("-");
+    QTest::newRow("bmp only in the keyword's place")
+        << QByteArray("IMAGEbmp   x.ico") << QByteArray("-") << QByteArray(" x.ico");
+    QTest::newRow("icon in a bmp folder") << QByteArray("IMAGEFILE bmp\\a.ico")
+                                          << QByteArray("bmp\\a.ico") << QByteArray("bmp\\a.ico");
+    QTest::newRow("object node mentioning a bitmap")
+        << QByteArray("Clock (see a.bmp)") << QByteArray("-") << QByteArray(" a.bmp)");
+}
+
+void TestPicturePath::entryRules()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, previewed);
+    QFETCH(QByteArray, edited);
+    const auto shown = [](const std::optional<std::string> &name) {
+        return name ? QByteArray::fromStdString(*name) : QByteArray("-");
+    };
+    QCOMPARE(shown(PreviewedFileName(text.toStdString())), previewed);
+    QCOMPARE(shown(EditedFileName(text.toStdString())), edited);
+}
+
+QTEST_GUILESS_MAIN(TestPicturePath)
+#include "tst_picturepath.moc"
