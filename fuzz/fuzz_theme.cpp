@@ -79,7 +79,8 @@ public:
     {
         LimitOutlines(plain_);
         // What reading the same file into a fresh workspace leaves.
-        plain_.ThemeList = read.ThemeList;
+        for (const std::string_view line : read.ThemeList.Views())
+            plain_.ThemeList.Add(line);
     }
 
     // Runs the reference's command and aborts unless it ends as the program's did, with
