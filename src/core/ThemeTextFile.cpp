@@ -46,12 +46,14 @@ ThemeTextFile::ThemeTextFile(const std::string &path)
 void ThemeTextFile::ReadWhole(QFile &file, const std::string &path)
 {
     auto bytes = std::make_shared<std::string>();
-    // Reserved at the size the file has, the block is never copied while it fills, unless
-    // the file grows meanwhile.
-    bytes->reserve(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+    // Reserved at the size the file has (and one byte to see its end), the block is never
+    // copied while it fills, unless the file grows meanwhile; a small file fills no more.
+    bytes->reserve(static_cast<size_t>(std::max<qint64>(file.size(), 0)) + 1);
     while (true) {
         const size_t used = bytes->size();
-        const size_t room = std::max(bytes->capacity() - used, static_cast<size_t>(kChunkSize));
+        if (bytes->capacity() == used)
+            bytes->reserve(used + static_cast<size_t>(kChunkSize));
+        const size_t room = bytes->capacity() - used;
         bytes->resize(used + room);
         const qint64 read = file.read(bytes->data() + used, static_cast<qint64>(room));
         if (read < 0)
