@@ -47,28 +47,29 @@ public:
             return;
         }
         const PictureLocation file = resolver_.Locate(themeDir_, fileName);
+        const QString path = PathText(file.path);
         if (file.found == PictureFound::Not) {
             Add(line, Severity::Error, "missing-picture",
                 QStringLiteral("the picture %1 is not found, not even when letter case is "
                                "ignored: tried %2")
-                    .arg(name, PathText(file.path)),
-                PathText(file.path));
+                    .arg(name, path),
+                path);
             return;
         }
         if (file.found == PictureFound::ByResolution) {
             Add(line, Severity::Note, "picture-case",
                 QStringLiteral("the picture %1 is found only by ignoring letter case or reading "
                                "its name as Windows-1252: %2")
-                    .arg(name, PathText(file.path)),
-                PathText(file.path));
+                    .arg(name, path),
+                path);
         }
         if (!PreviewedFileName(entry)) {
-            if (IsPictureFile(PathText(file.path))) {
+            if (IsPictureFile(path)) {
                 Add(line, Severity::Note, "unpreviewed-picture",
                     QStringLiteral("the picture %1 is never previewed: only names that contain "
                                    "\"bmp\" in small letters are")
                         .arg(name),
-                    PathText(file.path));
+                    path);
             }
             return;
         }
@@ -77,7 +78,7 @@ public:
             Add(line, Severity::Error, "bad-picture",
                 QStringLiteral("the picture %1 is there but the preview cannot show it: %2")
                     .arg(name, error),
-                PathText(file.path));
+                path);
         }
     }
 
