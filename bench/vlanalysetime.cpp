@@ -22,13 +22,24 @@ int main(int argc, char **argv)
     vl::ThemeCommands commands(ws, host);
     const Stopwatch total;
     double read = 0, analyse = 0, properties = 0;
+    double phases[5] = {};
     try {
         Stopwatch step;
         commands.FileListBox1DblClick(argv[1]);
         read = step.Seconds();
         step = Stopwatch();
-        commands.AnalyseClick();
+        // The steps of Analyse, one by one, to see where its time goes.
+        commands.ParentScan();
+        phases[0] = step.Seconds();
+        commands.AddToTreeClick();
+        phases[1] = step.Seconds() - phases[0];
+        commands.Button1Click();
+        phases[2] = step.Seconds() - phases[0] - phases[1];
+        commands.AddTexttoIDClick();
+        phases[3] = step.Seconds() - phases[0] - phases[1] - phases[2];
+        ws.ObjectProps.CopyNodesFrom(ws.TreeView1);
         analyse = step.Seconds();
+        phases[4] = analyse - phases[0] - phases[1] - phases[2] - phases[3];
         step = Stopwatch();
         commands.AddPropertiesClick();
         properties = step.Seconds();
@@ -38,5 +49,7 @@ int main(int argc, char **argv)
     }
     std::printf("%.6f read %.6f analyse %.6f properties %.6f nodes %d\n", total.Seconds(), read,
                 analyse, properties, ws.ObjectProps.NodeCount());
+    std::printf("analyse: parents %.6f tree %.6f sort %.6f comments %.6f copy %.6f\n", phases[0],
+                phases[1], phases[2], phases[3], phases[4]);
     return 0;
 }
