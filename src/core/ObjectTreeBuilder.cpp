@@ -3,6 +3,7 @@
 #include "core/TextFunctions.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -361,10 +362,13 @@ void LevelBuilder::Register(OutlineNode *node)
 void BuildObjectTree(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(StatusPanel::Phase, "Adding Parent Objects To Tree...");
-    LevelBuilder builder(workspace, host);
-    builder.AddTopLevelObjects();
-    for (int level = 1; !builder.AddLevel(level); ++level) {
+    {
+        LevelBuilder builder(workspace, host);
+        builder.AddTopLevelObjects();
+        for (int level = 1; !builder.AddLevel(level); ++level) {
+        }
     }
+    malloc_trim(0);
     host.SetCursor(CursorShape::Default);
     host.ShowStatus(StatusPanel::Progress, "");
     host.ShowStatus(StatusPanel::Phase, "Finished Adding To Tree!");
