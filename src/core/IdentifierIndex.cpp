@@ -49,32 +49,21 @@ IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, 
 
 void IdentifierIndex::IndexDistinctRests()
 {
-    size_t size = 16;
-    while (size < 2 * occurrences_.size())
-        size *= 2;
-    slots_.assign(size, Slot{0, 0});
-    slotMask_ = size - 1;
+    firstOfRest_.Reset(occurrences_.size());
+    const auto restOf = [this](std::uint32_t item) { return occurrences_[item].rest; };
     for (size_t i = 0; i < occurrences_.size(); ++i) {
         // Equal rests stand together; the first of them is the one to find.
-        if (i > 0 && occurrences_[i].rest == occurrences_[i - 1].rest)
-            continue;
-        const size_t hash = std::hash<std::string_view>()(occurrences_[i].rest);
-        size_t at = hash & slotMask_;
-        while (slots_[at].occurrence != 0)
-            at = (at + 1) & slotMask_;
-        slots_[at] = {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(hash)};
+        if (i == 0 || occurrences_[i].rest != occurrences_[i - 1].rest)
+            firstOfRest_.Add(static_cast<std::uint32_t>(i), occurrences_[i].rest, restOf);
     }
 }
 
 IdentifierIndex::OccurrenceIterator IdentifierIndex::LowerBound(std::string_view name) const
 {
-    const size_t hash = std::hash<std::string_view>()(name);
-    for (size_t at = hash & slotMask_; slots_[at].occurrence != 0; at = (at + 1) & slotMask_) {
-        const Slot &slot = slots_[at];
-        if (slot.hash == static_cast<std::uint32_t>(hash) &&
-            occurrences_[slot.occurrence - 1].rest == name)
-            return occurrences_.begin() + (slot.occurrence - 1);
-    }
+    const std::uint32_t first =
+        firstOfRest_.Find(name, [this](std::uint32_t item) { return occurrences_[item].rest; });
+    if (first != TextSlots::kNone)
+        return occurrences_.begin() + first;
     return std::lower_bound(
         occurrences_.begin(), occurrences_.end(), name,
         [](const Occurrence &occurrence, std::string_view key) { return occurrence.rest < key; });

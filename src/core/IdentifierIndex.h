@@ -2,8 +2,8 @@
 
 #include "core/LineMarks.h"
 #include "core/TextList.h"
+#include "core/TextSlots.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,16 +41,10 @@ private:
     OccurrenceIterator LowerBound(std::string_view name) const;
     void IndexDistinctRests();
 
-    // Where each distinct rest first stands in the order, by hash (open addressing): a name
-    // that is a whole rest, as almost every looked-up name is, is found in a probe or two
-    // instead of a binary search that misses the cache at every step.
-    struct Slot
-    {
-        std::uint32_t occurrence; // its index + 1; 0 for an empty slot
-        std::uint32_t hash;
-    };
-    std::vector<Slot> slots_;
-    std::size_t slotMask_ = 0;
+    // Where each distinct rest first stands in the order: a name that is a whole rest, as
+    // almost every looked-up name is, is found in a probe or two instead of a binary search
+    // that misses the cache at every step.
+    TextSlots firstOfRest_;
 
     std::string rests_; // the rests of all occurrences one after the other, when copied
     std::vector<Occurrence> occurrences_; // ordered by rest

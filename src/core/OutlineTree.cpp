@@ -21,6 +21,18 @@ void RequireRoomFor(long long count, int limit)
                             " nodes");
 }
 
+// Whether siblings stand in order already, as a stable sort would leave them. Stops at the
+// first pair out of order: an unordered list costs a comparison or two, an ordered one is
+// spared a sort key per node.
+bool InOrder(const OutlineChildren &siblings, const AlphabeticalOrder &order)
+{
+    for (size_t row = 1; row < siblings.Count(); ++row) {
+        if (order.Compare(siblings.At(row - 1)->Text(), siblings.At(row)->Text()) > 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The node itself, its place among its siblings and its entry in the position index.
@@ -312,7 +324,7 @@ void OutlineTree::SortSiblings(OutlineChildren &siblings, const AlphabeticalOrde
                          [this](const OutlineNode *a, const OutlineNode *b) {
                              return d_->compare(*a, *b) < 0;
                          });
-    } else {
+    } else if (!InOrder(siblings, *order)) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(siblings.Count());
         for (const OutlineNode *node : siblings)
