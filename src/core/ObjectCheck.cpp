@@ -369,8 +369,9 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
             QStringList taken;
             if (from == commentsFrom) {
                 const std::string &built = builtTexts_[size_t(p)];
-                const std::string added =
-                    text.size() > built.size() ? std::string(text.substr(built.size())) : std::string();
+                const std::string added = text.size() > built.size()
+                                              ? std::string(text.substr(built.size()))
+                                              : std::string();
                 taken << (added.empty() ? QStringLiteral("no comments")
                                         : QStringLiteral("the comments %1").arg(Quoted(added)));
             }

@@ -263,8 +263,7 @@ void OutlineTree::Clear()
     ReplaceContent(std::make_unique<OutlineStorage>(), 0, 0);
 }
 
-void OutlineTree::ReplaceContent(std::unique_ptr<OutlineStorage> content, int count,
-                                 size_t charged)
+void OutlineTree::ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged)
 {
     Impl &d = *d_;
     if (d.observer)
@@ -320,10 +319,9 @@ void OutlineTree::SortSiblings(OutlineChildren &siblings, const AlphabeticalOrde
     if (siblings.Count() < 2)
         return;
     if (!order) {
-        std::stable_sort(siblings.begin(), siblings.end(),
-                         [this](const OutlineNode *a, const OutlineNode *b) {
-                             return d_->compare(*a, *b) < 0;
-                         });
+        std::stable_sort(
+            siblings.begin(), siblings.end(),
+            [this](const OutlineNode *a, const OutlineNode *b) { return d_->compare(*a, *b) < 0; });
     } else if (!InOrder(siblings, *order)) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(siblings.Count());

@@ -161,7 +161,8 @@ void LiteralAnalysis::AnnotateNode(int position)
             return;
         if (inComments) {
             vl::OutlineTree::Node node = ws_.TreeView1.NodeAt(position);
-            ws_.TreeView1.SetNodeText(node, std::string(ws_.TreeView1.NodeText(node)) + " (" + line + ")");
+            ws_.TreeView1.SetNodeText(node, std::string(ws_.TreeView1.NodeText(node)) + " (" +
+                                                line + ")");
             host_.ProcessEvents();
         }
         if (vl::Contains(line, "COMMENTS"))
