@@ -7,8 +7,8 @@
 namespace vl {
 
 // What the commands look up in the theme's kept lines: which lines hold which keywords, and
-// where each identifier stands. Analyse, Add Properties and the problems report share one,
-// built once per reading of the theme; the list must not change while it is in use.
+// where each identifier stands. Analyse and Add Properties share one, built once per reading
+// of the theme; the list must not change while it is in use.
 class ThemeLineIndex
 {
 public:

@@ -14,6 +14,11 @@ ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(Ex
 
 ThemeWorkspace::~ThemeWorkspace() = default;
 
+void ThemeWorkspace::ReleaseThemeLines() const
+{
+    themeLines_.reset();
+}
+
 ThemeLineIndex &ThemeWorkspace::ThemeLines() const
 {
     if (!themeLines_ || themeLinesGeneration_ != ThemeList.Generation()) {

@@ -20,6 +20,8 @@ struct ThemeWorkspace
 
     // The index of ThemeList's lines, built on first use after ThemeList changed.
     ThemeLineIndex &ThemeLines() const;
+    // Frees that index once no command of the analysis needs it any more.
+    void ReleaseThemeLines() const;
 
     // What TreeView1 and ObjectProps may take together; declared before them, which charge it.
     MemoryBudget Memory;
