@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vl {
@@ -75,6 +74,58 @@ std::vector<std::string_view> ParentIdentifiers(const TextList &parentLines)
     return ids;
 }
 
+// The node that stands last, in pre-order, within the nodes a walk may reach, with its
+// ancestors by level, so that whether a node holds it is known at once. Stepping back moves
+// to the node before it, as an append before it pushes it out of reach.
+class LastWithinReach
+{
+public:
+    explicit LastWithinReach(const OutlineTree &tree) : tree_(tree)
+    {
+        OutlineNode *last = nullptr;
+        if (tree.TopLevelCount() > 0)
+            last = DeepestLast(tree.TopLevelNode(tree.TopLevelCount() - 1));
+        for (OutlineNode *at = last; at; at = at->Parent())
+            chain_.push_back(at);
+        std::reverse(chain_.begin(), chain_.end());
+    }
+
+    bool Is(const OutlineNode *node) const { return !chain_.empty() && chain_.back() == node; }
+    // Whether the last node is node or lies under it.
+    bool Within(const OutlineNode *node) const
+    {
+        const auto level = static_cast<size_t>(node->Level());
+        return level < chain_.size() && chain_[level] == node;
+    }
+
+    void StepBack()
+    {
+        OutlineNode *last = chain_.back();
+        chain_.pop_back();
+        if (last->Row() == 0)
+            return; // the parent, already at the end of the chain
+        OutlineNode *parent = last->Parent();
+        OutlineNode *before =
+            parent ? parent->Child(last->Row() - 1) : tree_.TopLevelNode(last->Row() - 1);
+        for (OutlineNode *at = before;; at = at->Child(at->ChildCount() - 1)) {
+            chain_.push_back(at);
+            if (at->ChildCount() == 0)
+                break;
+        }
+    }
+
+private:
+    static OutlineNode *DeepestLast(OutlineNode *node)
+    {
+        while (node->ChildCount() > 0)
+            node = node->Child(node->ChildCount() - 1);
+        return node;
+    }
+
+    const OutlineTree &tree_;
+    std::vector<OutlineNode *> chain_; // the last node's ancestors from the top, then itself
+};
+
 // Builds the tree so that a level pass costs what its level holds, not what the whole theme
 // holds: a level's nodes are the children of the level above, the parent lines that name a
 // node are found through an index by parent identifier, and a node through an index by
@@ -99,9 +150,7 @@ private:
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
     void Append(OutlineNode *parent, std::string text);
-    void AppendCounted(OutlineNode *parent, std::string text);
     void Register(OutlineNode *node);
-    void CountSubtreeSizes();
     OutlineNode *NextOutsideSubtree(OutlineNode *node) const;
 
     ThemeWorkspace &ws_;
@@ -112,10 +161,6 @@ private:
     // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
     std::vector<std::vector<OutlineNode *>> levels_;
     std::vector<bool> fresh_;
-    // Nodes in each subtree, the subtree's own node included; kept up to date by the walk
-    // of HangUnderNamedNodes and counted again after other appends.
-    std::unordered_map<const OutlineNode *, int> subtreeSizes_;
-    bool sizesKnown_ = false;
     // The deepest level of any node of the tree.
     int deepestLevel_ = -1;
 };
@@ -249,17 +294,23 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::s
         }
         return;
     }
-    if (!sizesKnown_)
-        CountSubtreeSizes();
-    int position = 0;
-    for (OutlineNode *node = tree_.FirstNode(); node && position < reach;) {
-        if (TrimmedView(node->Text()) == parentName)
-            AppendCounted(node, childText);
+    // The walk ends with the node that stands last within reach. An append lands at the end
+    // of its parent's subtree: before that node, unless the parent is that node or one of its
+    // ancestors, and then the node before it becomes the last one within reach.
+    LastWithinReach last(tree_);
+    for (OutlineNode *node = tree_.FirstNode(); node;) {
+        if (TrimmedView(node->Text()) == parentName) {
+            Append(node, childText);
+            if (!last.Within(node))
+                last.StepBack();
+        }
+        if (last.Is(node))
+            return;
         if (node->Level() >= named.deepestLevel) {
-            position += subtreeSizes_[node];
+            if (last.Within(node))
+                return;
             node = NextOutsideSubtree(node);
         } else {
-            ++position;
             node = tree_.NextNode(node);
         }
     }
@@ -268,34 +319,6 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::s
 void LevelBuilder::Append(OutlineNode *parent, std::string text)
 {
     Register(tree_.AppendChild(parent, std::move(text)));
-    sizesKnown_ = false;
-}
-
-void LevelBuilder::AppendCounted(OutlineNode *parent, std::string text)
-{
-    OutlineNode *added = tree_.AppendChild(parent, std::move(text));
-    Register(added);
-    subtreeSizes_[added] = 1;
-    for (const OutlineNode *above = parent; above; above = above->Parent())
-        ++subtreeSizes_[above];
-}
-
-void LevelBuilder::CountSubtreeSizes()
-{
-    std::vector<OutlineNode *> preOrder;
-    preOrder.reserve(static_cast<size_t>(tree_.NodeCount()));
-    for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
-        preOrder.push_back(node);
-    subtreeSizes_.clear();
-    subtreeSizes_.reserve(preOrder.size());
-    // Children come after their parent in pre-order: adding up from the end needs no recursion.
-    for (auto at = preOrder.rbegin(); at != preOrder.rend(); ++at) {
-        int &size = subtreeSizes_[*at];
-        size += 1;
-        if ((*at)->Parent())
-            subtreeSizes_[(*at)->Parent()] += size;
-    }
-    sizesKnown_ = true;
 }
 
 OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
