@@ -51,8 +51,11 @@ void THETreeView::ExpandAll()
 
 void THETreeView::ExpandToSafeDepth()
 {
-    // Unlike expandAll, this expands level by level without recursion.
-    expandToDepth(kMaxExpandedLevels - 1);
+    // Unlike expandAll, this marks the nodes without recursion; unlike expandToDepth, which
+    // lays the rows out again after each node (a million nodes took minutes), the rows are
+    // laid out once, when next shown. Below the root the top level counts as the first.
+    collapseAll();
+    expandRecursively(QModelIndex(), kMaxExpandedLevels);
 }
 
 vl::OutlineNode *THETreeView::SelectedNode() const
