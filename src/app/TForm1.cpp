@@ -19,7 +19,6 @@
 #include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
 #include "core/ThemeCheck.h"
-#include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 
 #include <QCloseEvent>
@@ -493,10 +492,7 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
 
 void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)
 {
-    // One byte is one character: only the part the panel shows is decoded, not a 50 MB name.
-    StatusBar1->SetPanelText(static_cast<int>(panel),
-                             vl::DecodeWindows1252(std::string_view(text).substr(
-                                 0, TwoPanelStatusBar::kMaxShownLength)));
+    StatusBar1->SetPanelBytes(static_cast<int>(panel), text);
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)
