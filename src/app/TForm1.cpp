@@ -386,15 +386,9 @@ void TForm1::AddTexttoIDClick()
 void TForm1::AddPropertiesClick()
 {
     RunCommand([this] {
-        const auto before = PictureHints::NodesOf(workspace_.ObjectProps);
         // The entries made before an error stay, and so do their hints.
-        try {
-            commands_.AddPropertiesClick();
-        } catch (...) {
-            pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
-            throw;
-        }
-        pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+        pictureHints_.NoteNodesBefore(workspace_.ObjectProps, workspace_.CurrentThemeDir);
+        commands_.AddPropertiesClick();
     });
 }
 
