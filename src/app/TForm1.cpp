@@ -487,6 +487,10 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
 void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)
 {
     StatusBar1->SetPanelBytes(static_cast<int>(panel), text);
+    // A new phase may begin a long step that processes no events (a sort, an index): the
+    // window repaints before it, so that it is seen and the wait between repaints halves.
+    if (panel == vl::StatusPanel::Phase && runner_->IsRunning())
+        eventPump_.Pump();
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)
