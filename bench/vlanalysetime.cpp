@@ -4,6 +4,7 @@
 // nested objects gives an outline of about n * n / 2 blanks.
 //   vlanalysetime FILE
 
+#include "MemoryPeak.h"
 #include "Stopwatch.h"
 #include "core/AnalysisErrors.h"
 #include "core/QuietHost.h"
@@ -23,25 +24,33 @@ int main(int argc, char **argv)
     const Stopwatch total;
     double read = 0, analyse = 0, properties = 0;
     double phases[5] = {};
+    MemoryPeak memory[7];
     try {
         Stopwatch step;
         commands.FileListBox1DblClick(argv[1]);
         read = step.Seconds();
+        memory[0] = MemoryPeak::Read();
         step = Stopwatch();
         // The steps of Analyse, one by one, to see where its time goes.
         commands.ParentScan();
+        memory[1] = MemoryPeak::Read();
         phases[0] = step.Seconds();
         commands.AddToTreeClick();
+        memory[2] = MemoryPeak::Read();
         phases[1] = step.Seconds() - phases[0];
         commands.Button1Click();
+        memory[3] = MemoryPeak::Read();
         phases[2] = step.Seconds() - phases[0] - phases[1];
         commands.AddTexttoIDClick();
+        memory[4] = MemoryPeak::Read();
         phases[3] = step.Seconds() - phases[0] - phases[1] - phases[2];
         ws.ObjectProps.CopyNodesFrom(ws.TreeView1);
+        memory[5] = MemoryPeak::Read();
         analyse = step.Seconds();
         phases[4] = analyse - phases[0] - phases[1] - phases[2] - phases[3];
         step = Stopwatch();
         commands.AddPropertiesClick();
+        memory[6] = MemoryPeak::Read();
         properties = step.Seconds();
     } catch (const vl::EAnalysisError &e) {
         std::fprintf(stderr, "vlanalysetime: %s\n", e.what());
@@ -49,6 +58,10 @@ int main(int argc, char **argv)
     }
     std::printf("%.6f read %.6f analyse %.6f properties %.6f nodes %d\n", total.Seconds(), read,
                 analyse, properties, ws.ObjectProps.NodeCount());
+    std::printf("resident MB after read %.0f parents %.0f tree %.0f sort %.0f comments %.0f copy "
+                "%.0f properties %.0f; peak %.0f\n",
+                memory[0].now, memory[1].now, memory[2].now, memory[3].now, memory[4].now,
+                memory[5].now, memory[6].now, MemoryPeak::Read().peak);
     std::printf("analyse: parents %.6f tree %.6f sort %.6f comments %.6f copy %.6f\n", phases[0],
                 phases[1], phases[2], phases[3], phases[4]);
     return 0;

@@ -50,7 +50,7 @@ void AppendComments(OutlineTree &tree, OutlineNode *node, const CommentScan &com
     bool runsOff = false;
     const std::string annotation = comments.AnnotationFrom(identifierLine, runsOff);
     if (!annotation.empty())
-        tree.SetNodeText(node, tree.NodeText(node) + annotation);
+        tree.SetNodeText(node, std::string(tree.NodeText(node)) + annotation);
     if (runsOff)
         throw EListError(listLength);
 }

@@ -2,6 +2,7 @@
 
 #include "core/LineMarks.h"
 #include "core/TextList.h"
+#include "core/TextSlots.h"
 
 #include <string>
 #include <string_view>
@@ -33,10 +34,19 @@ private:
         int line;
     };
 
+    using OccurrenceIterator = std::vector<Occurrence>::const_iterator;
     // The first line among the occurrences from at on that go on with name.
-    int FirstLineFrom(std::vector<Occurrence>::const_iterator at, std::string_view name) const;
+    int FirstLineFrom(OccurrenceIterator at, std::string_view name) const;
+    // The first occurrence, in the order, not below name.
+    OccurrenceIterator LowerBound(std::string_view name) const;
+    void IndexDistinctRests();
 
-    std::string rests_;                   // the rests of all occurrences, one after the other
+    // Where each distinct rest first stands in the order: a name that is a whole rest, as
+    // almost every looked-up name is, is found in a probe or two instead of a binary search
+    // that misses the cache at every step.
+    TextSlots firstOfRest_;
+
+    std::string rests_; // the rests of all occurrences one after the other, when copied
     std::vector<Occurrence> occurrences_; // ordered by rest
     std::unordered_map<std::string, int> answers_;
 };

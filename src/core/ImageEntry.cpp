@@ -8,7 +8,7 @@
 
 namespace vl {
 
-std::string ImageFileName(const std::string &entryText)
+std::string ImageFileName(std::string_view entryText)
 {
     return FromChar(entryText, 11);
 }
@@ -35,7 +35,7 @@ bool IsPictureFile(const QString &path)
     return IsPictureExtension(QFileInfo(path).suffix());
 }
 
-std::optional<std::string> PreviewedFileName(const std::string &nodeText)
+std::optional<std::string> PreviewedFileName(std::string_view nodeText)
 {
     if (!Contains(nodeText, "IMAGEFILE"))
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::string> PreviewedFileName(const std::string &nodeText)
     return fileName;
 }
 
-std::optional<std::string> EditedFileName(const std::string &nodeText)
+std::optional<std::string> EditedFileName(std::string_view nodeText)
 {
     if (!Contains(nodeText, "bmp"))
         return std::nullopt;

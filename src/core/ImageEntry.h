@@ -6,13 +6,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The file named by an image entry of the outline ("IMAGEFILE", one separator, the name),
 // and which entries the preview and the editing act on.
 namespace vl {
 
 // The entry's text from its 11th character on.
-std::string ImageFileName(const std::string &entryText);
+std::string ImageFileName(std::string_view entryText);
 // The theme folder and the file name joined; backslashes in the name are folder
 // separators. This is the path the preview's error texts name.
 QString ImagePath(const std::string &themeDir, const std::string &fileName);
@@ -25,9 +26,9 @@ bool IsPictureFile(const QString &path);
 
 // The file name a selected node previews: only a text containing "IMAGEFILE" whose file
 // name contains "bmp" (letter case minded) is previewed.
-std::optional<std::string> PreviewedFileName(const std::string &nodeText);
+std::optional<std::string> PreviewedFileName(std::string_view nodeText);
 // The file name a right press opens: any text containing "bmp" anywhere.
-std::optional<std::string> EditedFileName(const std::string &nodeText);
+std::optional<std::string> EditedFileName(std::string_view nodeText);
 
 // A picture file as the preview and the editing use it: the path the texts name and the
 // path, resolved, that is read or handed over.

@@ -29,7 +29,7 @@ public:
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            objectProps.PrependChild(objectProps.NodeAt(target), std::string(lines_.At(i)));
+            objectProps.PrependChild(objectProps.NodeAt(target), lines_.At(i));
             ++made;
         }
         if (end == lines_.Count())
@@ -45,7 +45,7 @@ private:
 
 } // namespace
 
-std::string ObjectNameOfNode(const std::string &nodeText, const std::string &previousName)
+std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previousName)
 {
     const int bracket = Pos("(", nodeText);
     if (bracket > 0) // drops the blank before the first "(" (or whatever stands there)
@@ -61,10 +61,12 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     const LineMarks marks(workspace.ThemeList, {IdentifierIndex::kKey, "!OBJECT", "IMAGEFILE"});
     IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
     const ImageCollection images(workspace.ThemeList, marks);
+    // The image entries are theme lines as they stand: views of the file read, not copies.
+    workspace.ObjectProps.HoldTextBlocks(workspace.ThemeList.Blocks());
     int added = 0;
     std::string name;
     for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {
-        const std::string &text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
+        const std::string_view text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
         name = ObjectNameOfNode(text, name);
         host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
         if (text == kRootText)

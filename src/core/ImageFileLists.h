@@ -14,6 +14,6 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host);
 
 // The name by which a node's object is looked up, given the name of the node before it
 // (kept for a node whose text is exactly "Theme").
-std::string ObjectNameOfNode(const std::string &nodeText, const std::string &previousName);
+std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previousName);
 
 } // namespace vl

@@ -1,17 +1,30 @@
 #include "core/NextLineIndex.h"
 
+#include <algorithm>
+
 namespace vl {
 
 NextLineIndex::NextLineIndex(const LineMarks &marks, unsigned mask)
-    : next_(static_cast<size_t>(marks.Count()) + 1)
+    : marks_(marks), mask_(mask),
+      blockNext_(static_cast<size_t>(marks.Count() / kBlockLines) + 2, marks.Count())
 {
     int next = marks.Count();
-    next_.back() = next;
     for (int i = marks.Count() - 1; i >= 0; --i) {
         if (marks.Holds(i, mask))
             next = i;
-        next_[static_cast<size_t>(i)] = next;
+        if (i % kBlockLines == 0)
+            blockNext_[static_cast<size_t>(i / kBlockLines)] = next;
     }
+}
+
+int NextLineIndex::From(int from) const
+{
+    const int blockEnd = std::min((from / kBlockLines + 1) * kBlockLines, marks_.Count());
+    for (int i = from; i < blockEnd; ++i) {
+        if (marks_.Holds(i, mask_))
+            return i;
+    }
+    return blockNext_[static_cast<size_t>(from / kBlockLines + 1)];
 }
 
 } // namespace vl

@@ -346,7 +346,7 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
     std::string pictureName;
     const OutlineTree &tree = ws_.TreeView1;
     for (int p = 0; p < tree.NodeCount() && size_t(p) < builtTexts_.size(); ++p) {
-        const std::string &text = tree.NodeText(tree.NodeAt(p));
+        const std::string_view text = tree.NodeText(tree.NodeAt(p));
         pictureName = ObjectNameOfNode(text, pictureName);
         if (p == 0)
             continue;
@@ -369,8 +369,9 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
             QStringList taken;
             if (from == commentsFrom) {
                 const std::string &built = builtTexts_[size_t(p)];
-                const std::string added =
-                    text.size() > built.size() ? text.substr(built.size()) : std::string();
+                const std::string added = text.size() > built.size()
+                                              ? std::string(text.substr(built.size()))
+                                              : std::string();
                 taken << (added.empty() ? QStringLiteral("no comments")
                                         : QStringLiteral("the comments %1").arg(Quoted(added)));
             }

@@ -1,5 +1,7 @@
 #include "core/ObjectTreeBuilder.h"
 
+#include "core/NodeNameTable.h"
+#include "core/ParentLineIndex.h"
 #include "core/TextFunctions.h"
 
 #include <algorithm>
@@ -64,12 +66,13 @@ std::vector<NameCount> CountNames(const std::vector<std::string_view> &list)
     return names;
 }
 
-int CountOf(const std::vector<NameCount> &names, std::string_view name)
+std::vector<std::string_view> ParentIdentifiers(const TextList &parentLines)
 {
-    const auto at = std::lower_bound(
-        names.begin(), names.end(), name,
-        [](const NameCount &entry, std::string_view key) { return entry.name < key; });
-    return at != names.end() && at->name == name ? at->count : 0;
+    std::vector<std::string_view> ids;
+    ids.reserve(parentLines.Views().size());
+    for (std::string_view line : parentLines.Views())
+        ids.push_back(ParentIdentifier(line));
+    return ids;
 }
 
 // Builds the tree so that a level pass costs what its level holds, not what the whole theme
@@ -90,22 +93,9 @@ public:
     bool AddLevel(int level);
 
 private:
-    // The nodes bearing one trimmed text: the first of them, how many there are, and the
-    // deepest level among them.
-    struct NameEntry
-    {
-        OutlineNode *node = nullptr;
-        int count = 0;
-        int deepestLevel = -1;
-    };
-
-    void IndexParentLines();
     const std::vector<OutlineNode *> &NodesOfLevel(int level);
     void GatherLevelNames(int level);
     void AddChildObjects();
-    using LineIterator = std::vector<int>::const_iterator;
-    // The parent lines whose parent identifier is name.
-    std::pair<LineIterator, LineIterator> LinesNaming(std::string_view name) const;
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
     void Append(OutlineNode *parent, std::string text);
@@ -117,10 +107,8 @@ private:
     ThemeWorkspace &ws_;
     CommandHost &host_;
     OutlineTree &tree_;
-    // The parent identifier of every parent line, and the lines ordered by it.
-    std::vector<std::string_view> parentIds_;
-    std::vector<int> linesByParent_;
-    std::unordered_map<std::string_view, NameEntry> names_;
+    ParentLineIndex parentLines_;
+    NodeNameTable names_;
     // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
     std::vector<std::vector<OutlineNode *>> levels_;
     std::vector<bool> fresh_;
@@ -133,30 +121,16 @@ private:
 };
 
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
-    : ws_(workspace), host_(host), tree_(workspace.TreeView1)
+    : ws_(workspace), host_(host), tree_(workspace.TreeView1),
+      parentLines_(ParentIdentifiers(workspace.ObjectList)),
+      names_(static_cast<size_t>(ws_.ObjectList.Count() + tree_.NodeCount()))
 {
-    names_.reserve(static_cast<size_t>(ws_.ObjectList.Count() + tree_.NodeCount()));
     for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
         Register(node);
     levels_.emplace_back();
     for (int row = 0; row < tree_.TopLevelCount(); ++row)
         levels_[0].push_back(tree_.TopLevelNode(row));
     fresh_.push_back(true); // nothing is ever added at the top level
-    IndexParentLines();
-}
-
-void LevelBuilder::IndexParentLines()
-{
-    const std::vector<std::string_view> &lines = ws_.ObjectList.Views();
-    parentIds_.reserve(lines.size());
-    for (std::string_view line : lines)
-        parentIds_.push_back(ParentIdentifier(line));
-    linesByParent_.resize(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        linesByParent_[i] = static_cast<int>(i);
-    std::stable_sort(linesByParent_.begin(), linesByParent_.end(), [this](int a, int b) {
-        return parentIds_[static_cast<size_t>(a)] < parentIds_[static_cast<size_t>(b)];
-    });
 }
 
 void LevelBuilder::AddTopLevelObjects()
@@ -221,43 +195,35 @@ void LevelBuilder::GatherLevelNames(int level)
 // time its parent identifier stands in CheckList.
 void LevelBuilder::AddChildObjects()
 {
-    const std::vector<NameCount> names = CountNames(ws_.CheckList.Views());
-    std::vector<int> lines;
-    for (const NameCount &name : names) {
-        const auto [first, last] = LinesNaming(name.name);
-        lines.insert(lines.end(), first, last);
+    struct LineRuns
+    {
+        int line;
+        int runs;
+    };
+    std::vector<LineRuns> lines;
+    for (const NameCount &name : CountNames(ws_.CheckList.Views())) {
+        for (int line : parentLines_.LinesNaming(name.name))
+            lines.push_back({line, name.count});
     }
-    std::sort(lines.begin(), lines.end());
-    for (int line : lines) {
-        const std::string_view parentId = parentIds_[static_cast<size_t>(line)];
-        for (int run = CountOf(names, parentId); run > 0; --run)
-            HangChild(line, parentId);
+    // A line has one parent identifier, so it stands here once.
+    std::sort(lines.begin(), lines.end(),
+              [](const LineRuns &a, const LineRuns &b) { return a.line < b.line; });
+    for (const LineRuns &line : lines) {
+        const std::string_view parentId = parentLines_.ParentIdOf(line.line);
+        for (int run = line.runs; run > 0; --run)
+            HangChild(line.line, parentId);
     }
-}
-
-std::pair<LevelBuilder::LineIterator, LevelBuilder::LineIterator>
-LevelBuilder::LinesNaming(std::string_view name) const
-{
-    const auto first = std::lower_bound(linesByParent_.begin(), linesByParent_.end(), name,
-                                        [this](int line, std::string_view id) {
-                                            return parentIds_[static_cast<size_t>(line)] < id;
-                                        });
-    const auto last =
-        std::upper_bound(first, linesByParent_.end(), name, [this](std::string_view id, int line) {
-            return id < parentIds_[static_cast<size_t>(line)];
-        });
-    return {first, last};
 }
 
 // parentId equals a CheckList entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
     std::string childText = ChildNodeText(ws_.ObjectList.At(line));
-    const auto named = names_.find(parentId);
-    if (named == names_.end())
+    const NodeNameTable::Entry *named = names_.Find(parentId);
+    if (!named)
         return;
-    if (named->second.count == 1 && TrimmedView(childText) != parentId)
-        Append(named->second.node, std::move(childText));
+    if (named->count == 1 && TrimmedView(childText) != parentId)
+        Append(named->node, std::move(childText));
     else
         HangUnderNamedNodes(parentId, childText);
 }
@@ -269,7 +235,8 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // cost what their nodes hold, not what the whole outline holds.
 void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
 {
-    const NameEntry &named = names_[parentName];
+    // Only ever called for a name that some node bears; the entry follows the appends.
+    const NodeNameTable::Entry &named = *names_.Find(parentName);
     const int reach = tree_.NodeCount();
     if (named.deepestLevel >= deepestLevel_) {
         // Nothing to step over: a plain walk, without the cost of counting subtrees, which
@@ -346,10 +313,7 @@ OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
 
 void LevelBuilder::Register(OutlineNode *node)
 {
-    NameEntry &entry = names_[TrimmedView(node->Text())];
-    if (entry.count++ == 0)
-        entry.node = node;
-    entry.deepestLevel = std::max(entry.deepestLevel, node->Level());
+    names_.Add(node);
     deepestLevel_ = std::max(deepestLevel_, node->Level());
     const size_t level = static_cast<size_t>(node->Level());
     if (level < fresh_.size())

@@ -11,11 +11,7 @@ namespace vl {
 
 namespace {
 
-using NodeList = std::vector<std::unique_ptr<OutlineNode>>;
-
 constexpr size_t kCopiedTextLimit = 255;
-// Allocator bookkeeping, the pointer among the siblings, the entry in the position index.
-constexpr size_t kNodeOverhead = 16 + 2 * sizeof(void *);
 
 // Fails with EOutlineLimit when an outline of count nodes would pass the limit.
 void RequireRoomFor(long long count, int limit)
@@ -25,14 +21,28 @@ void RequireRoomFor(long long count, int limit)
                             " nodes");
 }
 
+// Whether siblings stand in order already, as a stable sort would leave them. Stops at the
+// first pair out of order: an unordered list costs a comparison or two, an ordered one is
+// spared a sort key per node.
+bool InOrder(const OutlineChildren &siblings, const AlphabeticalOrder &order)
+{
+    for (size_t row = 1; row < siblings.Count(); ++row) {
+        if (order.Compare(siblings.At(row - 1)->Text(), siblings.At(row)->Text()) > 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-const std::size_t OutlineTree::kNodeBytes = sizeof(OutlineNode) + kNodeOverhead;
+// The node itself, its place among its siblings and its entry in the position index.
+const std::size_t OutlineTree::kNodeBytes = sizeof(OutlineNode) + 2 * sizeof(void *);
 
 struct OutlineTree::Impl
 {
-    // Holds the top-level nodes; their parent_ stays nullptr.
-    OutlineNode top;
+    // The nodes and their texts; its top node holds the top-level nodes, whose parent_ stays
+    // nullptr.
+    std::unique_ptr<OutlineStorage> store = std::make_unique<OutlineStorage>();
     int count = 0;
     int limit = kDefaultNodeLimit;
     MemoryBudget ownBudget;
@@ -47,7 +57,12 @@ struct OutlineTree::Impl
     std::vector<OutlineNode *> order;
     int valid = 0;
 
-    NodeList &SiblingsOf(OutlineNode *parent) { return parent ? parent->children_ : top.children_; }
+    OutlineChildren &TopLevel() { return store->Top().children_; }
+
+    OutlineChildren &SiblingsOf(OutlineNode *parent)
+    {
+        return parent ? parent->children_ : TopLevel();
+    }
 
     bool PositionKnown(const OutlineNode *node) const
     {
@@ -74,13 +89,12 @@ struct OutlineTree::Impl
         order.clear();
     }
 
-    static void RenumberRows(NodeList &siblings, size_t from)
+    static void RenumberRows(OutlineChildren &siblings, size_t from)
     {
-        for (size_t row = from; row < siblings.size(); ++row)
-            siblings[row]->row_ = static_cast<int>(row);
+        OutlineNode **items = siblings.begin();
+        for (size_t row = from; row < siblings.Count(); ++row)
+            items[row]->row_ = static_cast<int>(row);
     }
-
-    static size_t BytesOf(const std::string &text) { return kNodeBytes + text.size(); }
 
     void Charge(size_t bytes)
     {
@@ -94,24 +108,13 @@ struct OutlineTree::Impl
         charged -= bytes;
     }
 
-    // Frees subtrees without recursion, with what they were charged; returns the number of
-    // nodes freed.
-    int DestroySubtrees(NodeList &&roots)
+    // Frees a subtree already taken out of its parent's children, with what it was charged;
+    // returns the number of nodes freed.
+    int DestroySubtree(OutlineNode *root)
     {
-        int freed = 0;
-        size_t bytes = 0;
-        NodeList pending = std::move(roots);
-        while (!pending.empty()) {
-            std::unique_ptr<OutlineNode> node = std::move(pending.back());
-            pending.pop_back();
-            ++freed;
-            bytes += BytesOf(node->text_);
-            for (auto &child : node->children_)
-                pending.push_back(std::move(child));
-            node->children_.clear();
-        }
-        Release(bytes);
-        return freed;
+        const OutlineStorage::Freed freed = store->FreeSubtree(root);
+        Release(static_cast<size_t>(freed.nodes) * kNodeBytes + freed.ownedBytes);
+        return freed.nodes;
     }
 };
 
@@ -119,7 +122,6 @@ OutlineTree::OutlineTree() : d_(std::make_unique<Impl>()) {}
 
 OutlineTree::~OutlineTree()
 {
-    d_->DestroySubtrees(std::move(d_->top.children_));
     d_->budget->Give(d_->charged);
 }
 
@@ -149,76 +151,78 @@ OutlineTree::Node OutlineTree::NodeAt(int position) const
 
 OutlineTree::Node OutlineTree::FirstNode() const
 {
-    return d_->top.children_.empty() ? nullptr : d_->top.children_.front().get();
+    const OutlineChildren &top = d_->TopLevel();
+    return top.Empty() ? nullptr : top.At(0);
 }
 
 OutlineTree::Node OutlineTree::NextNode(Node node) const
 {
-    if (!node->children_.empty())
-        return node->children_.front().get();
+    if (!node->children_.Empty())
+        return node->children_.At(0);
     for (Node at = node; at; at = at->parent_) {
-        const NodeList &siblings = d_->SiblingsOf(at->parent_);
+        const OutlineChildren &siblings = d_->SiblingsOf(at->parent_);
         const size_t next = static_cast<size_t>(at->row_) + 1;
-        if (next < siblings.size())
-            return siblings[next].get();
+        if (next < siblings.Count())
+            return siblings.At(next);
     }
     return nullptr;
 }
 
 int OutlineTree::TopLevelCount() const
 {
-    return static_cast<int>(d_->top.children_.size());
+    return static_cast<int>(d_->TopLevel().Count());
 }
 
 OutlineTree::Node OutlineTree::TopLevelNode(int row) const
 {
-    return d_->top.children_[static_cast<size_t>(row)].get();
+    return d_->TopLevel().At(static_cast<size_t>(row));
 }
 
-OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string text)
+OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text)
 {
-    return InsertChild(parent, d_->SiblingsOf(parent).size(), std::move(text));
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text);
 }
 
-OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string text)
+OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text)
 {
-    return InsertChild(parent, 0, std::move(text));
+    return InsertChild(parent, 0, text);
 }
 
-OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string text)
+OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text)
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
-    d.Charge(Impl::BytesOf(text));
-    NodeList &siblings = d.SiblingsOf(parent);
+    d.Charge(kNodeBytes + d.store->BytesToCopy(text));
+    OutlineChildren &siblings = d.SiblingsOf(parent);
     const int rowNumber = static_cast<int>(row);
     if (d.observer)
         d.observer->NodesAboutToBeInserted(parent, rowNumber, rowNumber);
-    auto node = std::make_unique<OutlineNode>();
-    node->text_ = std::move(text);
-    node->parent_ = parent;
-    node->level_ = parent ? parent->level_ + 1 : 0;
-    Node added = node.get();
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(row), std::move(node));
+    Node added = d.store->NewNode();
+    d.store->SetText(added, text);
+    added->parent_ = parent;
+    added->level_ = parent ? parent->level_ + 1 : 0;
+    siblings.Insert(row, added);
     Impl::RenumberRows(siblings, row);
     ++d.count;
     if (parent)
         d.KeepIndexThrough(parent);
-    else if (row + 1 < siblings.size())
+    else if (row + 1 < siblings.Count())
         d.ForgetIndex();
     if (d.observer)
         d.observer->NodesInserted();
     return added;
 }
 
-void OutlineTree::SetNodeText(Node node, std::string text)
+void OutlineTree::SetNodeText(Node node, std::string_view text)
 {
     Impl &d = *d_;
-    if (text.size() > node->text_.size())
-        d.Charge(text.size() - node->text_.size());
+    const size_t owned = OutlineStorage::OwnedBytes(*node);
+    const size_t copied = d.store->BytesToCopy(text);
+    if (copied > owned)
+        d.Charge(copied - owned);
     else
-        d.Release(node->text_.size() - text.size());
-    node->text_ = std::move(text);
+        d.Release(owned - copied);
+    d.store->SetText(node, text);
     if (d_->observer)
         d_->observer->NodeTextChanged(node);
 }
@@ -226,16 +230,14 @@ void OutlineTree::SetNodeText(Node node, std::string text)
 void OutlineTree::DeleteNode(Node node)
 {
     Impl &d = *d_;
-    NodeList &siblings = d.SiblingsOf(node->parent_);
+    OutlineChildren &siblings = d.SiblingsOf(node->parent_);
     const size_t row = static_cast<size_t>(node->row_);
     if (d.observer)
         d.observer->NodesAboutToBeRemoved(node->parent_, node->row_, node->row_);
     d.KeepIndexBefore(node);
-    NodeList removed;
-    removed.push_back(std::move(siblings[row]));
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    siblings.Erase(row);
     Impl::RenumberRows(siblings, row);
-    d.count -= d.DestroySubtrees(std::move(removed));
+    d.count -= d.DestroySubtree(node);
     if (d.observer)
         d.observer->NodesRemoved();
 }
@@ -243,33 +245,36 @@ void OutlineTree::DeleteNode(Node node)
 void OutlineTree::DeleteChildren(Node node)
 {
     Impl &d = *d_;
-    if (node->children_.empty())
+    if (node->children_.Empty())
         return;
     if (d.observer)
         d.observer->NodesAboutToBeRemoved(node, 0, node->ChildCount() - 1);
     d.KeepIndexThrough(node);
-    d.count -= d.DestroySubtrees(std::move(node->children_));
-    node->children_.clear();
+    const std::vector<OutlineNode *> children(node->children_.begin(), node->children_.end());
+    node->children_.Release();
+    for (OutlineNode *child : children)
+        d.count -= d.DestroySubtree(child);
     if (d.observer)
         d.observer->NodesRemoved();
 }
 
 void OutlineTree::Clear()
 {
-    ReplaceContent({}, 0, 0);
+    ReplaceContent(std::make_unique<OutlineStorage>(), 0, 0);
 }
 
-void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count,
-                                 size_t charged)
+void OutlineTree::ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged)
 {
     Impl &d = *d_;
     if (d.observer)
         d.observer->TreeAboutToBeReset();
     d.ForgetIndex();
-    std::swap(d.top.children_, topLevel);
+    d.store.swap(content);
     d.count = count;
-    d.DestroySubtrees(std::move(topLevel));
-    d.charged += charged;
+    // The old content goes at once, with all it was charged.
+    content.reset();
+    d.budget->Give(d.charged);
+    d.charged = charged;
     if (d.observer)
         d.observer->TreeReset();
 }
@@ -277,54 +282,59 @@ void OutlineTree::ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLe
 void OutlineTree::CopyNodesFrom(const OutlineTree &other)
 {
     RequireRoomFor(other.NodeCount(), d_->limit);
+    auto copy = std::make_unique<OutlineStorage>();
+    copy->HoldBlocksOf(*other.d_->store);
     // The copy is charged whole before it is made; the content it replaces is given back
     // once it is gone.
     size_t copyBytes = 0;
     for (Node source = other.FirstNode(); source; source = other.NextNode(source))
-        copyBytes += kNodeBytes + std::min(source->text_.size(), kCopiedTextLimit);
+        copyBytes += kNodeBytes + copy->BytesToCopy(source->Text().substr(0, kCopiedTextLimit));
     d_->budget->Take(copyBytes);
-    OutlineNode copyTop;
-    // Last copied node of each level: the parent of the next node one level deeper.
-    std::vector<OutlineNode *> lastAtLevel;
-    for (Node source = other.FirstNode(); source; source = other.NextNode(source)) {
-        const size_t level = static_cast<size_t>(source->level_);
-        OutlineNode *parent = level == 0 ? nullptr : lastAtLevel[level - 1];
-        NodeList &siblings = parent ? parent->children_ : copyTop.children_;
-        auto copy = std::make_unique<OutlineNode>();
-        copy->text_ = source->text_.substr(0, kCopiedTextLimit);
-        copy->parent_ = parent;
-        copy->level_ = source->level_;
-        copy->row_ = static_cast<int>(siblings.size());
-        if (lastAtLevel.size() <= level)
-            lastAtLevel.resize(level + 1);
-        lastAtLevel[level] = copy.get();
-        siblings.push_back(std::move(copy));
+    try {
+        // Last copied node of each level: the parent of the next node one level deeper.
+        std::vector<OutlineNode *> lastAtLevel;
+        for (Node source = other.FirstNode(); source; source = other.NextNode(source)) {
+            const size_t level = static_cast<size_t>(source->level_);
+            OutlineNode *parent = level == 0 ? nullptr : lastAtLevel[level - 1];
+            OutlineChildren &siblings = parent ? parent->children_ : copy->Top().children_;
+            OutlineNode *node = copy->NewNode();
+            copy->SetText(node, source->Text().substr(0, kCopiedTextLimit));
+            node->parent_ = parent;
+            node->level_ = source->level_;
+            node->row_ = static_cast<int>(siblings.Count());
+            siblings.Insert(siblings.Count(), node);
+            if (lastAtLevel.size() <= level)
+                lastAtLevel.resize(level + 1);
+            lastAtLevel[level] = node;
+        }
+    } catch (...) {
+        d_->budget->Give(copyBytes);
+        throw;
     }
-    ReplaceContent(std::move(copyTop.children_), other.NodeCount(), copyBytes);
+    ReplaceContent(std::move(copy), other.NodeCount(), copyBytes);
 }
 
-void OutlineTree::SortSiblings(std::vector<std::unique_ptr<OutlineNode>> &siblings,
-                               const AlphabeticalOrder *order) const
+void OutlineTree::SortSiblings(OutlineChildren &siblings, const AlphabeticalOrder *order) const
 {
-    if (siblings.size() < 2)
+    if (siblings.Count() < 2)
         return;
     if (!order) {
-        std::stable_sort(siblings.begin(), siblings.end(),
-                         [this](const auto &a, const auto &b) { return d_->compare(*a, *b) < 0; });
-    } else {
+        std::stable_sort(
+            siblings.begin(), siblings.end(),
+            [this](const OutlineNode *a, const OutlineNode *b) { return d_->compare(*a, *b) < 0; });
+    } else if (!InOrder(siblings, *order)) {
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(siblings.size());
-        for (const auto &node : siblings)
-            keys.push_back(order->SortKey(node->text_));
-        std::vector<size_t> sorted(siblings.size());
+        keys.reserve(siblings.Count());
+        for (const OutlineNode *node : siblings)
+            keys.push_back(order->SortKey(node->Text()));
+        std::vector<size_t> sorted(siblings.Count());
         std::iota(sorted.begin(), sorted.end(), size_t{0});
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
-        NodeList reordered;
-        reordered.reserve(siblings.size());
-        for (size_t index : sorted)
-            reordered.push_back(std::move(siblings[index]));
-        siblings = std::move(reordered);
+        const std::vector<OutlineNode *> before(siblings.begin(), siblings.end());
+        OutlineNode **items = siblings.begin();
+        for (size_t row = 0; row < sorted.size(); ++row)
+            items[row] = before[sorted[row]];
     }
     Impl::RenumberRows(siblings, 0);
 }
@@ -350,7 +360,7 @@ bool OutlineTree::SortAlphabetically()
     const AlphabeticalOrder ignoringCase(Qt::CaseInsensitive);
     const AlphabeticalOrder caseSensitive(Qt::CaseSensitive);
     const AlphabeticalOrder *nodeOrder = d.compare ? nullptr : &caseSensitive;
-    SortSiblings(d.top.children_, &ignoringCase);
+    SortSiblings(d.TopLevel(), &ignoringCase);
     for (Node node = FirstNode(); node; node = NextNode(node))
         SortSiblings(node->children_, nodeOrder);
     if (d.observer)
@@ -379,7 +389,7 @@ void OutlineTree::ExportLines(std::vector<std::string> &lines) const
 std::string OutlineTree::OutlineLine(Node node)
 {
     std::string line(static_cast<size_t>(node->level_), ' ');
-    line += node->text_;
+    line += node->Text();
     return line;
 }
 
@@ -399,7 +409,7 @@ bool OutlineTree::WriteOutline(const ByteWriter &write) const
     std::string chunk;
     for (Node node = FirstNode(); node; node = NextNode(node)) {
         chunk.append(static_cast<size_t>(node->level_), ' ');
-        chunk += node->text_;
+        chunk += node->Text();
         chunk += "\r\n";
         if (chunk.size() >= kChunkSize) {
             if (!write(chunk.data(), chunk.size()))
@@ -464,12 +474,18 @@ void OutlineTree::SetObserver(OutlineObserver *observer)
     d_->observer = observer;
 }
 
-int CompareTextsIgnoringCase(const std::string &a, const std::string &b)
+void OutlineTree::HoldTextBlocks(const std::vector<std::shared_ptr<const std::string>> &blocks)
+{
+    for (const auto &block : blocks)
+        d_->store->Hold(block);
+}
+
+int CompareTextsIgnoringCase(std::string_view a, std::string_view b)
 {
     return AlphabeticalOrder(Qt::CaseInsensitive).Compare(a, b);
 }
 
-int CompareTextsCaseSensitive(const std::string &a, const std::string &b)
+int CompareTextsCaseSensitive(std::string_view a, std::string_view b)
 {
     return AlphabeticalOrder(Qt::CaseSensitive).Compare(a, b);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/MemoryBudget.h"
+#include "core/OutlineStorage.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vl {
@@ -13,14 +15,16 @@ class AlphabeticalOrder;
 class OutlineTree;
 class OutputTarget;
 
-// One node of an outline: its text, its parent and its children in order.
+// One node of an outline: its text, its parent and its children in order. Nodes live in
+// their tree's storage; a node's text is a view that stays valid until the node's text
+// changes or a node of its tree is deleted.
 class OutlineNode
 {
 public:
-    const std::string &Text() const { return text_; }
+    std::string_view Text() const { return {text_, size_}; }
     OutlineNode *Parent() const { return parent_; }
-    int ChildCount() const { return static_cast<int>(children_.size()); }
-    OutlineNode *Child(int row) const { return children_[static_cast<size_t>(row)].get(); }
+    int ChildCount() const { return static_cast<int>(children_.Count()); }
+    OutlineNode *Child(int row) const { return children_.At(static_cast<size_t>(row)); }
     // Index among the parent's children (or among the top-level nodes).
     int Row() const { return row_; }
     // Number of ancestors: 0 for a top-level node.
@@ -28,10 +32,13 @@ public:
 
 private:
     friend class OutlineTree;
-    std::string text_;
-    OutlineNode *parent_ = nullptr;
-    std::vector<std::unique_ptr<OutlineNode>> children_;
+    friend class OutlineStorage;
+    const char *text_ = nullptr; // nullptr while the node is free
+    std::uint32_t size_ : 31 = 0;
+    std::uint32_t owned_ : 1 = 0; // the text is a copy in the storage's own chunks
     int row_ = 0;
+    OutlineNode *parent_ = nullptr;
+    OutlineChildren children_;
     int level_ = 0;
     // Pre-order position, trusted only inside the tree's valid index prefix.
     int position_ = -1;
@@ -64,7 +71,7 @@ public:
     // the largest count a position can address.
     static constexpr int kDefaultNodeLimit = 2'000'000'000;
     // What a node is charged to the memory budget besides the text it owns: the node itself,
-    // its allocation, its place among its siblings and in the position index.
+    // its place among its siblings and in the position index.
     static const std::size_t kNodeBytes;
 
     OutlineTree();
@@ -79,12 +86,13 @@ public:
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
 
-    // parent == nullptr adds a top-level node.
-    Node AppendChild(Node parent, std::string text);
-    Node PrependChild(Node parent, std::string text);
+    // parent == nullptr adds a top-level node. A text that lies in a block the tree holds
+    // (see HoldTextBlocks) is kept as a view of it; any other is copied.
+    Node AppendChild(Node parent, std::string_view text);
+    Node PrependChild(Node parent, std::string_view text);
     int NodeLevel(Node node) const { return node->Level(); }
-    const std::string &NodeText(Node node) const { return node->Text(); }
-    void SetNodeText(Node node, std::string text);
+    std::string_view NodeText(Node node) const { return node->Text(); }
+    void SetNodeText(Node node, std::string_view text);
     void DeleteNode(Node node);
     // Removes every child of node, with their descendants; node itself stays.
     void DeleteChildren(Node node);
@@ -131,22 +139,25 @@ public:
 
     void SetObserver(OutlineObserver *observer);
 
+    // Keeps blocks alive with the tree's present nodes, so that texts lying in them are held
+    // as views instead of copies (the lines of a theme file read whole). A copy of the tree
+    // holds them as well.
+    void HoldTextBlocks(const std::vector<std::shared_ptr<const std::string>> &blocks);
+
 private:
     struct Impl;
-    Node InsertChild(Node parent, size_t row, std::string text);
-    // charged: what topLevel's nodes were already charged to the budget.
-    void ReplaceContent(std::vector<std::unique_ptr<OutlineNode>> topLevel, int count,
-                        size_t charged);
+    Node InsertChild(Node parent, size_t row, std::string_view text);
+    // charged: what content's nodes were already charged to the budget.
+    void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
     // order == nullptr sorts with the compare handler.
-    void SortSiblings(std::vector<std::unique_ptr<OutlineNode>> &siblings,
-                      const AlphabeticalOrder *order) const;
+    void SortSiblings(OutlineChildren &siblings, const AlphabeticalOrder *order) const;
     static std::string OutlineLine(Node node);
 
     std::unique_ptr<Impl> d_;
 };
 
 // The two locale-aware comparisons of the outline sort (negative, zero or positive).
-int CompareTextsIgnoringCase(const std::string &a, const std::string &b);
-int CompareTextsCaseSensitive(const std::string &a, const std::string &b);
+int CompareTextsIgnoringCase(std::string_view a, std::string_view b);
+int CompareTextsCaseSensitive(std::string_view a, std::string_view b);
 
 } // namespace vl

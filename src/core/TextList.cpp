@@ -12,11 +12,9 @@ constexpr size_t kChunkSize = 256 * 1024;
 
 } // namespace
 
-std::string_view TextList::At(int index) const
+void TextList::ThrowOutside(int index)
 {
-    if (index < 0 || index >= Count())
-        throw EListError(index);
-    return lines_[static_cast<size_t>(index)];
+    throw EListError(index);
 }
 
 void TextList::AddJoined(std::initializer_list<std::string_view> parts)

@@ -21,7 +21,13 @@ public:
     TextList &operator=(const TextList &) = delete;
 
     int Count() const { return static_cast<int>(lines_.size()); }
-    std::string_view At(int index) const; // throws EListError
+    // Fails with EListError outside the list.
+    std::string_view At(int index) const
+    {
+        if (index < 0 || index >= Count())
+            ThrowOutside(index);
+        return lines_[static_cast<size_t>(index)];
+    }
     // Copies line into the list's storage.
     void Add(std::string_view line) { AddJoined({line}); }
     // Copies parts one after the other into the list's storage, as one line.
@@ -33,12 +39,18 @@ public:
     {
         blocks_.push_back(std::move(block));
     }
+    // Gives back the room kept for lines yet to come: for a list that is complete.
+    void ReleaseSpareRoom() { lines_.shrink_to_fit(); }
+    // The blocks held for AddView.
+    const std::vector<std::shared_ptr<const std::string>> &Blocks() const { return blocks_; }
     void Clear();
     const std::vector<std::string_view> &Views() const { return lines_; }
     // Copies of the lines, for comparing lists as a whole.
     std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
 
 private:
+    [[noreturn]] static void ThrowOutside(int index);
+
     std::vector<std::string_view> lines_;
     std::vector<std::shared_ptr<const std::string>> blocks_;
     // Storage of the added texts, in chunks that never move.

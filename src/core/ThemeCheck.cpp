@@ -30,7 +30,7 @@ public:
         builtTexts_.clear();
         builtTexts_.reserve(static_cast<size_t>(tree_.NodeCount()));
         for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
-            builtTexts_.push_back(node->Text());
+            builtTexts_.emplace_back(node->Text());
     }
 
     bool Built() const { return built_; }

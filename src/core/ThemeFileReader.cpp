@@ -56,6 +56,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
         if (observer)
             observer->LineRead(line, !file.AtEnd(), inComment);
     }
+    workspace.ThemeList.ReleaseSpareRoom();
     if (observer)
         observer->TextEnded(file.EndOfTextOffset());
 

@@ -125,7 +125,7 @@ void TestTHETreeView::showsAndEditsWindows1252()
     QCOMPARE(index.data().toString(), shown);
     QVERIFY(index.flags() & Qt::ItemIsEditable);
     QVERIFY(view.model()->setData(index, typed));
-    QCOMPARE(QByteArray::fromStdString(tree.NodeText(tree.NodeAt(0))), stored);
+    QCOMPARE(QByteArray::fromStdString(std::string(tree.NodeText(tree.NodeAt(0)))), stored);
 }
 
 void TestTHETreeView::sortTypeSortsOnceOnChange_data()

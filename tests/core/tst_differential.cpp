@@ -108,8 +108,9 @@ void EditNode(vl::OutlineTree &tree, std::uint32_t seed)
         return;
     vl::OutlineTree::Node node = tree.NodeAt(1 + static_cast<int>(seed % (tree.NodeCount() - 1)));
     const vl::OutlineTree::Node other = tree.NodeAt(static_cast<int>(seed % tree.NodeCount()));
-    const std::string texts[] = {tree.NodeText(other), "Theme", tree.NodeText(node) + "x",
-                                 " (" + tree.NodeText(node) + ")"};
+    const std::string text(tree.NodeText(node));
+    const std::string texts[] = {std::string(tree.NodeText(other)), "Theme", text + "x",
+                                 " (" + text + ")"};
     tree.SetNodeText(node, texts[seed % 4]);
 }
 

@@ -36,7 +36,7 @@ public:
 
     static QString Name(OutlineNode *node)
     {
-        return node ? QString::fromStdString(node->Text()) : QStringLiteral("top");
+        return node ? QString::fromStdString(std::string(node->Text())) : QStringLiteral("top");
     }
     QStringList log;
 };
@@ -89,7 +89,7 @@ void TestOutlineTree::positionsAndLevels()
         const QString line = outline[i];
         const int level = int(line.size() - line.trimmed().size());
         OutlineNode *node = tree.NodeAt(i);
-        QCOMPARE(QString::fromStdString(tree.NodeText(node)), line.trimmed());
+        QCOMPARE(QString::fromStdString(std::string(tree.NodeText(node))), line.trimmed());
         QCOMPARE(tree.NodeLevel(node), level);
     }
     QCOMPARE(OutlineOf(tree), outline);
@@ -142,7 +142,7 @@ void TestOutlineTree::deleteRemovesWholeSubtree()
     QCOMPARE(tree.NodeCount(), after.size());
     QCOMPARE(OutlineOf(tree), after);
     for (int i = 0; i < after.size(); ++i)
-        QCOMPARE(QString::fromStdString(tree.NodeAt(i)->Text()), after[i].trimmed());
+        QCOMPARE(QString::fromStdString(std::string(tree.NodeAt(i)->Text())), after[i].trimmed());
 }
 
 void TestOutlineTree::prependPutsNewestFirst()
@@ -254,7 +254,7 @@ void TestOutlineTree::sortIsAlphabetical()
     QVERIFY(tree.SortAlphabetically());
     QCOMPARE(OutlineOf(tree), sorted);
     for (int i = 0; i < sorted.size(); ++i)
-        QCOMPARE(QString::fromStdString(tree.NodeAt(i)->Text()), sorted[i].trimmed());
+        QCOMPARE(QString::fromStdString(std::string(tree.NodeAt(i)->Text())), sorted[i].trimmed());
     QVERIFY(CompareTextsIgnoringCase("b", "A") > 0);
     QVERIFY(CompareTextsIgnoringCase("abc", "ABC") == 0);
     QVERIFY(CompareTextsCaseSensitive("apple", "Banana") < 0);

@@ -161,7 +161,8 @@ void LiteralAnalysis::AnnotateNode(int position)
             return;
         if (inComments) {
             vl::OutlineTree::Node node = ws_.TreeView1.NodeAt(position);
-            ws_.TreeView1.SetNodeText(node, ws_.TreeView1.NodeText(node) + " (" + line + ")");
+            ws_.TreeView1.SetNodeText(node, std::string(ws_.TreeView1.NodeText(node)) + " (" +
+                                                line + ")");
             host_.ProcessEvents();
         }
         if (vl::Contains(line, "COMMENTS"))
@@ -183,7 +184,7 @@ void LiteralAnalysis::PopulateProperties()
     int added = 0;
     std::string name;
     for (int i = 0; i < ws_.TreeView1.NodeCount(); ++i) {
-        const std::string text = ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(i));
+        const std::string text(ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(i)));
         const int p = vl::Pos("(", text);
         if (p > 0)
             name = vl::Trimmed(vl::LeftText(text, p - 2));

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl {
+
+class OutlineNode;
+
+// The children of an outline node, in order. A single child is held in place; more live in an
+// array of their own that doubles as it fills.
+class OutlineChildren
+{
+public:
+    OutlineChildren() : one_(nullptr) {}
+    OutlineChildren(const OutlineChildren &) = delete;
+    OutlineChildren &operator=(const OutlineChildren &) = delete;
+
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    OutlineNode *At(std::size_t row) const { return room_ == 0 ? one_ : many_[row]; }
+    OutlineNode *const *begin() const { return room_ == 0 ? &one_ : many_; }
+    OutlineNode *const *end() const { return begin() + count_; }
+    OutlineNode **begin() { return room_ == 0 ? &one_ : many_; }
+    OutlineNode **end() { return begin() + count_; }
+
+    void Insert(std::size_t row, OutlineNode *child);
+    void Erase(std::size_t row);
+    // Forgets every child and frees the array; the children themselves are not touched.
+    void Release();
+
+private:
+    void Grow();
+
+    union {
+        OutlineNode *one_;
+        OutlineNode **many_;
+    };
+    std::uint32_t count_ = 0;
+    std::uint32_t room_ = 0; // 0: at most one child, held in one_
+};
+
+// Where the nodes of one outline and their texts live. Nodes are taken from blocks of a few
+// thousand and reused once freed, so that an outline of millions of nodes costs millions of
+// small records rather than millions of allocations. A node's text is a view: of a text block
+// the storage holds (a theme file read whole), when the text lies in one, or else of a copy in
+// chunks of the storage's own. A text stays where it is until its node's text changes or a
+// node is freed (freeing may move the copied texts together).
+class OutlineStorage
+{
+public:
+    // The longest text a node can hold.
+    static constexpr std::size_t kMaxTextSize = (std::size_t{1} << 31) - 1;
+
+    OutlineStorage();
+    ~OutlineStorage();
+    OutlineStorage(const OutlineStorage &) = delete;
+    OutlineStorage &operator=(const OutlineStorage &) = delete;
+
+    // Holds the parent of the top-level nodes; it has no text and no place in the outline.
+    OutlineNode &Top() { return *top_; }
+    const OutlineNode &Top() const { return *top_; }
+
+    // A node with an empty text, no parent and no children.
+    OutlineNode *NewNode();
+    struct Freed
+    {
+        int nodes = 0;
+        std::size_t ownedBytes = 0; // of their texts, as OwnedBytes counts them
+    };
+    // Frees node and its descendants. node must already be out of its parent's children.
+    Freed FreeSubtree(OutlineNode *node);
+
+    // Sets node's text: a view when text lies in a held block, a copy otherwise. Returns the
+    // bytes copied. text may be a node's own text.
+    std::size_t SetText(OutlineNode *node, std::string_view text);
+    // The bytes node's text takes beyond what the held blocks take.
+    static std::size_t OwnedBytes(const OutlineNode &node);
+    // What SetText would copy of text.
+    std::size_t BytesToCopy(std::string_view text) const;
+
+    // Keeps block alive as long as the storage, so that texts lying in it are taken as views.
+    void Hold(std::shared_ptr<const std::string> block);
+    void HoldBlocksOf(const OutlineStorage &other);
+
+private:
+    static constexpr std::size_t kNodesPerBlock = 4096;
+
+    bool InHeldBlock(std::string_view text) const;
+    const char *CopyText(std::string_view text);
+    void Discard(const OutlineNode &node);
+    // Moves the texts still in use into fresh chunks once most copied bytes are no longer.
+    void CompactTextsIfWasteful();
+    template <typename Visit> void ForEachLiveNode(Visit visit);
+
+    std::vector<std::unique_ptr<OutlineNode[]>> nodeBlocks_;
+    std::size_t nodesUsedInLastBlock_ = kNodesPerBlock;
+    std::vector<OutlineNode *> freeNodes_;
+    std::unique_ptr<OutlineNode> top_;
+
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    char *chunkEnd_ = nullptr;
+    std::size_t chunkRoom_ = 0;
+    std::size_t copiedBytes_ = 0; // in the chunks, in use or not
+    std::size_t wastedBytes_ = 0; // of those, no longer any node's text
+
+    std::vector<std::shared_ptr<const std::string>> blocks_;
+};
+
+} // namespace vl

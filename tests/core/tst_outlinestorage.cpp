@@ -1,0 +1,134 @@
+// Where an outline keeps its nodes and texts: views of held text blocks, copies of anything
+// else, and texts that stay right when the storage reuses freed nodes and moves its copies.
+
+#include "core/MemoryBudget.h"
+#include "core/OutlineTree.h"
+#include "support/OutlineText.h"
+
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+using namespace vl;
+
+namespace {
+
+bool LiesIn(std::string_view text, const std::string &block)
+{
+    return text.data() >= block.data() && text.data() + text.size() <= block.data() + block.size();
+}
+
+} // namespace
+
+class TestOutlineStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textsOfHeldBlocksAreViews();
+    void heldBlockOutlivesItsReader();
+    void textsSurviveFreeingAndReuse();
+    void childrenInEveryOrder();
+};
+
+// A line of a held block is kept as a view and charged nothing for its text; anything else,
+// and a text that only begins in the block, is copied and charged.
+void TestOutlineStorage::textsOfHeldBlocksAreViews()
+{
+    auto block = std::make_shared<const std::string>("IMAGEFILE a.bmp\r\nIMAGEFILE b.bmp\r\n");
+    const std::string_view lines(*block);
+    MemoryBudget budget(1 << 20);
+    OutlineTree tree;
+    tree.UseMemoryBudget(budget);
+    tree.HoldTextBlocks({block});
+    OutlineNode *root = tree.AppendChild(nullptr, "Theme");
+    const std::size_t rootOnly = budget.Used();
+    OutlineNode *view = tree.AppendChild(root, lines.substr(0, 15));
+    QVERIFY(LiesIn(view->Text(), *block));
+    QCOMPARE(budget.Used(), rootOnly + OutlineTree::kNodeBytes);
+
+    const std::string outside(lines.substr(17, 15));
+    OutlineNode *copy = tree.AppendChild(root, outside);
+    QVERIFY(!LiesIn(copy->Text(), *block));
+    QVERIFY(copy->Text().data() != outside.data());
+    QCOMPARE(copy->Text(), std::string_view("IMAGEFILE b.bmp"));
+    QCOMPARE(budget.Used(), rootOnly + 2 * OutlineTree::kNodeBytes + 15);
+
+    // An edit that makes a view a copy, and back.
+    tree.SetNodeText(view, std::string(view->Text()) + " (x)");
+    QVERIFY(!LiesIn(view->Text(), *block));
+    QCOMPARE(budget.Used(), rootOnly + 2 * OutlineTree::kNodeBytes + 15 + 19);
+    tree.SetNodeText(view, lines.substr(17, 15));
+    QVERIFY(LiesIn(view->Text(), *block));
+    QCOMPARE(budget.Used(), rootOnly + 2 * OutlineTree::kNodeBytes + 15);
+}
+
+// The image entries stay readable when the theme's lines are read anew, and in a copy of the
+// tree, which views the same block.
+void TestOutlineStorage::heldBlockOutlivesItsReader()
+{
+    OutlineTree tree, copy;
+    {
+        auto block = std::make_shared<const std::string>("IMAGEFILE Parts\\Hour.bmp");
+        tree.HoldTextBlocks({block});
+        OutlineNode *root = tree.AppendChild(nullptr, "Theme");
+        tree.AppendChild(root, *block);
+        copy.CopyNodesFrom(tree);
+        QVERIFY(LiesIn(copy.NodeAt(1)->Text(), *block));
+    }
+    QCOMPARE(OutlineOf(tree), (QStringList{"Theme", " IMAGEFILE Parts\\Hour.bmp"}));
+    tree.Clear();
+    QCOMPARE(OutlineOf(copy), (QStringList{"Theme", " IMAGEFILE Parts\\Hour.bmp"}));
+}
+
+// Deleting most of a large outline frees its copied texts; what stays, and what is added into
+// the freed nodes, reads as written.
+void TestOutlineStorage::textsSurviveFreeingAndReuse()
+{
+    OutlineTree tree;
+    OutlineNode *keep = tree.AppendChild(nullptr, "kept");
+    OutlineNode *gone = tree.AppendChild(nullptr, "gone");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20000; ++i) {
+            const std::string text = "node " + std::to_string(i) + std::string(100, 'x');
+            tree.AppendChild(i % 100 == 0 ? keep : gone, text);
+        }
+        tree.DeleteChildren(gone);
+        tree.SetNodeText(gone, "gone " + std::to_string(round));
+    }
+    QCOMPARE(tree.NodeCount(), 2 + 3 * 200);
+    for (int row = 0; row < keep->ChildCount(); ++row) {
+        const int i = row % 200 * 100;
+        QCOMPARE(keep->Child(row)->Text(),
+                 std::string("node " + std::to_string(i) + std::string(100, 'x')));
+    }
+    QCOMPARE(gone->Text(), std::string_view("gone 2"));
+    QCOMPARE(keep->Text(), std::string_view("kept"));
+}
+
+void TestOutlineStorage::childrenInEveryOrder()
+{
+    OutlineTree tree;
+    OutlineNode *root = tree.AppendChild(nullptr, "Theme");
+    tree.AppendChild(root, "3");
+    tree.PrependChild(root, "1");
+    tree.AppendChild(root, "4");
+    tree.PrependChild(root, "0");
+    for (int i = 5; i < 12; ++i)
+        tree.AppendChild(root, std::to_string(i));
+    tree.DeleteNode(root->Child(3));
+    tree.DeleteNode(root->Child(0));
+    tree.PrependChild(root, "first");
+    QStringList expected{"Theme", " first", " 1", " 3"};
+    for (int i = 5; i < 12; ++i)
+        expected << " " + QString::number(i);
+    QCOMPARE(OutlineOf(tree), expected);
+    for (int row = 0; row < root->ChildCount(); ++row) {
+        QCOMPARE(root->Child(row)->Row(), row);
+        QCOMPARE(root->Child(row)->Parent(), root);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestOutlineStorage)
+#include "tst_outlinestorage.moc"
