@@ -1,5 +1,6 @@
 // Writes a generated theme file for the benchmarks.
 //   vlgentheme OUT.INI --objects N [--depth D] [--seed S] [--comments SHARE] [--images SHARE]
+//                      [--nasty] [--shuffled]
 //   vlgentheme OUT.INI --chains LEVELS     two chains of LEVELS nested objects
 
 #include "support/ThemeGenerator.h"
@@ -13,7 +14,7 @@ namespace {
 int Usage()
 {
     std::fputs("usage: vlgentheme OUT.INI (--objects N [--depth D] [--seed S] [--comments SHARE]"
-               " [--images SHARE] [--nasty] | --chains LEVELS)\n",
+               " [--images SHARE] [--nasty] [--shuffled] | --chains LEVELS)\n",
                stderr);
     return 2;
 }
@@ -29,8 +30,8 @@ int main(int argc, char **argv)
     int chains = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--nasty") {
-            shape.nasty = true;
+        if (option == "--nasty" || option == "--shuffled") {
+            (option == "--nasty" ? shape.nasty : shape.shuffledNames) = true;
             continue;
         }
         if (i + 1 >= argc)

@@ -5,6 +5,7 @@
 #include "core/LineMarks.h"
 #include "core/NextLineIndex.h"
 #include "core/TextFunctions.h"
+#include "core/ThemeLineIndex.h"
 
 namespace vl {
 
@@ -61,10 +62,9 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.SetCursor(CursorShape::Busy);
     OutlineTree &tree = workspace.TreeView1;
-    const LineMarks marks(workspace.ThemeList,
-                          {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS"});
-    IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
-    const CommentScan comments(workspace.ThemeList, marks);
+    ThemeLineIndex &lines = workspace.ThemeLines();
+    IdentifierIndex &identifiers = lines.Identifiers();
+    const CommentScan comments(workspace.ThemeList, lines.Marks());
     const int objects = tree.NodeCount() - 1;
     for (int p = 1; p <= objects; ++p) {
         host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +

@@ -4,6 +4,8 @@
 #include "core/TextList.h"
 #include "core/TextSlots.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +32,15 @@ private:
     // What follows one occurrence of "OBJID " in a line, up to the line's end.
     struct Occurrence
     {
-        std::string_view rest;
+        Occurrence(std::string_view text, int at) : rest(text.data()), line(at)
+        {
+            // Compared on at most their first 4 GiB: far more than any name looked up.
+            size = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
+        }
+        std::string_view Rest() const { return {rest, size}; }
+
+        const char *rest;
+        std::uint32_t size;
         int line;
     };
 
@@ -39,6 +49,7 @@ private:
     int FirstLineFrom(OccurrenceIterator at, std::string_view name) const;
     // The first occurrence, in the order, not below name.
     OccurrenceIterator LowerBound(std::string_view name) const;
+    void SortThroughCopies(std::size_t restBytes);
     void IndexDistinctRests();
 
     // Where each distinct rest first stands in the order: a name that is a whole rest, as
@@ -46,7 +57,6 @@ private:
     // that misses the cache at every step.
     TextSlots firstOfRest_;
 
-    std::string rests_; // the rests of all occurrences one after the other, when copied
     std::vector<Occurrence> occurrences_; // ordered by rest
     std::unordered_map<std::string, int> answers_;
 };

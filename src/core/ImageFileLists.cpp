@@ -5,6 +5,7 @@
 #include "core/LineMarks.h"
 #include "core/NextLineIndex.h"
 #include "core/TextFunctions.h"
+#include "core/ThemeLineIndex.h"
 
 namespace vl {
 
@@ -58,9 +59,9 @@ std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previ
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(StatusPanel::Phase, "Adding Images...");
-    const LineMarks marks(workspace.ThemeList, {IdentifierIndex::kKey, "!OBJECT", "IMAGEFILE"});
-    IdentifierIndex identifiers(workspace.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
-    const ImageCollection images(workspace.ThemeList, marks);
+    ThemeLineIndex &lines = workspace.ThemeLines();
+    IdentifierIndex &identifiers = lines.Identifiers();
+    const ImageCollection images(workspace.ThemeList, lines.Marks());
     // The image entries are theme lines as they stand: views of the file read, not copies.
     workspace.ObjectProps.HoldTextBlocks(workspace.ThemeList.Blocks());
     int added = 0;

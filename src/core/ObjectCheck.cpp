@@ -6,6 +6,7 @@
 #include "core/ObjectTreeBuilder.h"
 #include "core/ParentScan.h"
 #include "core/TextFunctions.h"
+#include "core/ThemeLineIndex.h"
 
 #include <algorithm>
 #include <map>
@@ -339,8 +340,7 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
 
 void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
 {
-    const LineMarks marks(ws_.ThemeList, {IdentifierIndex::kKey});
-    IdentifierIndex identifiers(ws_.ThemeList, marks, marks.Mask(IdentifierIndex::kKey));
+    IdentifierIndex &identifiers = ws_.ThemeLines().Identifiers();
     const std::vector<int> pictures = PicturesPerNode();
     std::set<std::pair<std::string, int>> reported;
     std::string pictureName;

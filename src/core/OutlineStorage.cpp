@@ -23,7 +23,7 @@ const char kEmptyText[] = "";
 
 void OutlineChildren::Grow()
 {
-    const std::uint32_t room = room_ == 0 ? 4 : room_ * 2;
+    const std::uint32_t room = room_ == 0 ? 2 : room_ * 2;
     if (room <= room_)
         throw std::bad_alloc();
     void *grown = room_ == 0 ? std::malloc(room * sizeof(OutlineNode *))

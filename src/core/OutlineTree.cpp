@@ -407,6 +407,8 @@ bool OutlineTree::WriteOutline(const ByteWriter &write) const
 {
     constexpr size_t kChunkSize = 1 << 20;
     std::string chunk;
+    // Room for a piece and the line that ends it, so that the piece is not grown by doubling.
+    chunk.reserve(kChunkSize + 4096);
     for (Node node = FirstNode(); node; node = NextNode(node)) {
         chunk.append(static_cast<size_t>(node->level_), ' ');
         chunk += node->Text();

@@ -38,6 +38,7 @@ void TextList::AddJoined(std::initializer_list<std::string_view> parts)
         chunkRoom_ -= size;
     }
     lines_.emplace_back(at, size);
+    ++generation_;
     for (std::string_view part : parts) {
         if (!part.empty())
             std::memcpy(at, part.data(), part.size());
@@ -53,6 +54,7 @@ void TextList::Clear()
     chunks_.clear();
     chunkRoom_ = 0;
     chunkEnd_ = nullptr;
+    ++generation_;
 }
 
 } // namespace vl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -33,17 +34,24 @@ public:
     // Copies parts one after the other into the list's storage, as one line.
     void AddJoined(std::initializer_list<std::string_view> parts);
     // Adds a view that stays as it is: into the held block, or of a line of this list.
-    void AddView(std::string_view line) { lines_.push_back(line); }
+    void AddView(std::string_view line)
+    {
+        lines_.push_back(line);
+        ++generation_;
+    }
     // Keeps block alive until Clear, so that AddView can take lines of it.
     void HoldBlock(std::shared_ptr<const std::string> block)
     {
         blocks_.push_back(std::move(block));
+        ++generation_;
     }
     // Gives back the room kept for lines yet to come: for a list that is complete.
     void ReleaseSpareRoom() { lines_.shrink_to_fit(); }
     // The blocks held for AddView.
     const std::vector<std::shared_ptr<const std::string>> &Blocks() const { return blocks_; }
     void Clear();
+    // Changes whenever the lines do: what was built from the list is stale once it differs.
+    std::uint64_t Generation() const { return generation_; }
     const std::vector<std::string_view> &Views() const { return lines_; }
     // Copies of the lines, for comparing lists as a whole.
     std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
@@ -57,6 +65,7 @@ private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     size_t chunkRoom_ = 0;
     char *chunkEnd_ = nullptr;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace vl

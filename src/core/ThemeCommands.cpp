@@ -69,6 +69,8 @@ void ThemeCommands::AddPropertiesClick()
 void ThemeCommands::PopulateProperties()
 {
     PopulateImageEntries(ws_, host_);
+    // The last command to look things up in the theme's lines.
+    ws_.ReleaseThemeLines();
 }
 
 void ThemeCommands::ExporttofileClick()

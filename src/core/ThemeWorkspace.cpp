@@ -1,6 +1,7 @@
 #include "core/ThemeWorkspace.h"
 
 #include "core/ExportLocation.h"
+#include "core/ThemeLineIndex.h"
 
 namespace vl {
 
@@ -9,6 +10,23 @@ ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(Ex
     TreeView1.UseMemoryBudget(Memory);
     ObjectProps.UseMemoryBudget(Memory);
     TreeView1.AppendChild(nullptr, "Theme");
+}
+
+ThemeWorkspace::~ThemeWorkspace() = default;
+
+void ThemeWorkspace::ReleaseThemeLines() const
+{
+    themeLines_.reset();
+}
+
+ThemeLineIndex &ThemeWorkspace::ThemeLines() const
+{
+    if (!themeLines_ || themeLinesGeneration_ != ThemeList.Generation()) {
+        themeLines_.reset();
+        themeLines_ = std::make_unique<ThemeLineIndex>(ThemeList);
+        themeLinesGeneration_ = ThemeList.Generation();
+    }
+    return *themeLines_;
 }
 
 } // namespace vl

@@ -4,14 +4,24 @@
 #include "core/OutlineTree.h"
 #include "core/TextList.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vl {
+
+class ThemeLineIndex;
 
 // The window's working lists and trees, shared by every command.
 struct ThemeWorkspace
 {
     ThemeWorkspace(); // TreeView1 starts with its root "Theme"
+    ~ThemeWorkspace();
+
+    // The index of ThemeList's lines, built on first use after ThemeList changed.
+    ThemeLineIndex &ThemeLines() const;
+    // Frees that index once no command of the analysis needs it any more.
+    void ReleaseThemeLines() const;
 
     // What TreeView1 and ObjectProps may take together; declared before them, which charge it.
     MemoryBudget Memory;
@@ -25,6 +35,10 @@ struct ThemeWorkspace
     // Where Export writes, and the working folder handed to the opener with it.
     std::string ExportPath;
     std::string ExportFolder;
+
+private:
+    mutable std::unique_ptr<ThemeLineIndex> themeLines_;
+    mutable std::uint64_t themeLinesGeneration_ = 0;
 };
 
 } // namespace vl

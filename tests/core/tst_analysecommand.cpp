@@ -53,6 +53,7 @@ private slots:
     void failureLeavesStepsDone_data();
     void failureLeavesStepsDone();
     void secondAnalysisReplacesImageEntries();
+    void anotherThemeIsAnalysedFromItsOwnLines();
 };
 
 void TestAnalyseCommand::workedExampleFromReadToExport()
@@ -233,6 +234,28 @@ void TestAnalyseCommand::secondAnalysisReplacesImageEntries()
     commands.AnalyseClick();
     QCOMPARE(OutlineOf(workspace.ObjectProps),
              (QStringList{"Theme", " Clock (shows the time)", "  Hand "}));
+}
+
+// What the commands look up in a theme's lines is kept between them; a theme read afterwards
+// must be looked up in its own lines, in the same workspace.
+void TestAnalyseCommand::anotherThemeIsAnalysedFromItsOwnLines()
+{
+    QTemporaryDir first, second;
+    ThemeWorkspace workspace;
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.FileListBox1DblClick(
+        WriteTheme(first, {"OBJECT", "OBJID A", "PARENTID 0", "COMMENTS", "old", "!COMMENTS",
+                           "IMAGEFILE a_old.bmp", "!OBJECT"}));
+    commands.AnalyseClick();
+    commands.AddPropertiesClick();
+    commands.FileListBox1DblClick(WriteTheme(
+        second, {"OBJECT", "OBJID B", "PARENTID 0", "!OBJECT", "OBJECT", "OBJID A", "PARENTID B",
+                 "COMMENTS", "new", "!COMMENTS", "IMAGEFILE a_new.bmp", "!OBJECT"}));
+    commands.AnalyseClick();
+    commands.AddPropertiesClick();
+    QCOMPARE(OutlineOf(workspace.ObjectProps),
+             (QStringList{"Theme", " B", "  A  (new)", "   IMAGEFILE a_new.bmp"}));
 }
 
 QTEST_APPLESS_MAIN(TestAnalyseCommand)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <numeric>
 
 namespace {
 
@@ -84,6 +85,12 @@ std::string ThemeGenerator::Generate()
 std::vector<ThemeGenerator::Object> ThemeGenerator::PlanTidyObjects()
 {
     const int width = DigitsOf(shape_.objects);
+    std::vector<int> numbers(static_cast<size_t>(std::max(shape_.objects, 0)));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    if (shape_.shuffledNames) {
+        for (size_t i = numbers.size(); i > 1; --i)
+            std::swap(numbers[i - 1], numbers[static_cast<size_t>(Below(static_cast<int>(i)))]);
+    }
     std::vector<Object> objects;
     std::vector<int> parentOf, depthOf;
     for (int i = 0; i < shape_.objects; ++i) {
@@ -95,7 +102,7 @@ std::vector<ThemeGenerator::Object> ThemeGenerator::PlanTidyObjects()
         }
         parentOf.push_back(parent);
         depthOf.push_back(parent < 0 ? 1 : depthOf[static_cast<size_t>(parent)] + 1);
-        objects.push_back({"Obj" + Padded(i, width),
+        objects.push_back({"Obj" + Padded(numbers[static_cast<size_t>(i)], width),
                            parent < 0 ? "0" : objects[static_cast<size_t>(parent)].name});
     }
     return objects;

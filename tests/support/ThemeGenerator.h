@@ -19,6 +19,9 @@ struct ThemeShape
     // missing closing lines, parent cycles, "t  " and " h" inside names, "OBJID 0" lines,
     // stray line ends, an end-of-text mark.
     bool nasty = false;
+    // Names handed out in random order rather than counting up through the file: siblings
+    // then come unsorted and every name is looked up far from the last.
+    bool shuffledNames = false;
 };
 
 // Writes theme files as the theme's authoring tools would, or as a careless author would
