@@ -7,6 +7,9 @@
 #include <QIcon>
 #include <QStyle>
 
+#include <algorithm>
+#include <functional>
+
 void PictureHints::NoteNodesBefore(const vl::OutlineTree &objectProps, const std::string &themeDir)
 {
     if (noted_)
@@ -15,7 +18,8 @@ void PictureHints::NoteNodesBefore(const vl::OutlineTree &objectProps, const std
     themeDir_ = themeDir;
     before_.reserve(static_cast<size_t>(objectProps.NodeCount()));
     for (vl::OutlineNode *node = objectProps.FirstNode(); node; node = objectProps.NextNode(node))
-        before_.insert(node);
+        before_.push_back(node);
+    std::sort(before_.begin(), before_.end(), std::less<const vl::OutlineNode *>());
 }
 
 void PictureHints::Forget()
@@ -30,7 +34,8 @@ void PictureHints::Forget()
 const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineNode &node) const
 {
     static const std::optional<Hint> none;
-    if (!noted_ || before_.count(&node))
+    if (!noted_ || std::binary_search(before_.begin(), before_.end(), &node,
+                                      std::less<const vl::OutlineNode *>()))
         return none;
     const auto known = hints_.find(&node);
     if (known != hints_.end())
