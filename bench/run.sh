@@ -151,6 +151,27 @@ for n in "${sizes[@]}"; do
     "$(calc "${check_peak[$n]} / 1024")"
 done
 
+# Other shapes of the largest theme: names in random order (siblings unsorted, lookups far
+# apart), every object at the top level, a comment on every object.
+shape_objects=${sizes[-1]}
+declare -A shape_batch shape_cpu shape_peak shape_bytes
+shape_names=(shuffled wide comments)
+shape_options=("--shuffled --depth 8" "--depth 1" "--depth 8 --comments 1")
+printf '\nOther shapes of %s objects:\n%10s %9s %10s %8s %9s %10s\n' "$shape_objects" shape \
+  "file MB" "batch s" "cpu s" "peak MB" "limit MB"
+for k in "${!shape_names[@]}"; do
+  name=${shape_names[$k]}
+  theme=$work/shape-$name.INI
+  # shellcheck disable=SC2086 # the options are words
+  "$bin/vlgentheme" "$theme" --objects "$shape_objects" --seed 5 ${shape_options[$k]}
+  shape_bytes[$name]=$(stat -c %s "$theme")
+  read -r shape_batch[$name] shape_cpu[$name] shape_peak[$name] <<<"$(time_batch "$theme")"
+  printf '%10s %9.2f %10.4f %8.2f %9.1f %10.1f\n' "$name" \
+    "$(calc "${shape_bytes[$name]} / 1048576")" "${shape_batch[$name]}" "${shape_cpu[$name]}" \
+    "$(calc "${shape_peak[$name]} / 1024")" "$(calc "3 * ${shape_bytes[$name]} / 1048576 + 40")"
+  rm -f "$theme"
+done
+
 # The outline of a chain carries one blank per level on every line: for two chains of 50,000
 # that is gigabytes of blanks, whatever the analysis costs. So the deep theme is timed without
 # writing its outline: read, Analyse and Add Properties in one process.
