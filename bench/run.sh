@@ -94,7 +94,7 @@ time_read() {
   echo "$best"
 }
 
-declare -A batch cpu reading literal bytes peak window check check_peak problems
+declare -A batch cpu reading literal bytes peak window window_gaps check check_peak problems
 literal_gave_up=0
 largest_literal=""
 
@@ -124,8 +124,11 @@ for n in "${sizes[@]}"; do
   fi
   window[$n]="-"
   if [[ $window_sizes == *" $n "* ]]; then
-    window[$n]=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" "$theme" 2>/dev/null |
-      cut -d' ' -f1 || echo failed)
+    # First line: Analyse s, analyse-gap s, properties s, properties-gap s.
+    line=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" "$theme" 2>/dev/null | head -n 1 ||
+      true)
+    window[$n]=$(echo "${line:-failed}" | cut -d' ' -f1)
+    window_gaps[$n]=$(echo "$line" | awk '{ print $3, $7 }')
   fi
   ratio="-"
   case ${literal[$n]} in -|\>*) ;; *) ratio=$(calc "${literal[$n]} / ${batch[$n]}") ;; esac
@@ -249,5 +252,9 @@ for n in $window_sizes; do
   if [ -n "${batch[$n]:-}" ] && [ "${window[$n]}" != failed ]; then
     echo "  window analysis of $n objects within 1.5x batch: ${window[$n]} s," \
       "$(verdict "${window[$n]} <= 1.5 * ${batch[$n]}")"
+    read -r gap_analyse gap_properties <<<"${window_gaps[$n]}"
+    echo "  window repaints at $n objects at least every 100 ms: longest gap" \
+      "${gap_analyse} s in Analyse, ${gap_properties} s in Add Properties," \
+      "$(verdict "$gap_analyse <= 0.1 && $gap_properties <= 0.1")"
   fi
 done

@@ -1,18 +1,120 @@
-// Times the analysis in the window: from the click on Analyse until the command returns,
-// "Search Completed!" standing in status panel 0 (the copy into ObjectProps and the expanding
-// of TreeView1 that follow it are included). Prints the seconds taken.
+// Times the analysis in the window: from the click on Analyse until the command has returned,
+// "Search Completed!" standing in status panel 0, and the window has handled what the command
+// left pending (the copy into ObjectProps, the expanding of TreeView1 and laying out its rows
+// are included). Then the same for the click on Add Properties. During each, it asks for a
+// repaint every few milliseconds and reports the longest time the window went without one,
+// with the status texts shown on either side of that gap.
 //   vlwindowtime FILE        (QT_QPA_PLATFORM=offscreen runs it without a display)
+// Prints one line:
+//   ANALYSE_S analyse-gap GAP_S properties PROPERTIES_S properties-gap GAP_S
+// then where each longest gap was.
 
 #include "Stopwatch.h"
 #include "app/TForm1.h"
 #include "app/TwoPanelStatusBar.h"
 
 #include <QApplication>
+#include <QBasicTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimerEvent>
 
 #include <cstdio>
+
+namespace {
+
+// Watches the window's repaints while a command runs: a timer marks status panel 0 for
+// repainting every few milliseconds, so each turn of the event loop that can repaint does.
+class RepaintGaps : public QObject
+{
+public:
+    static constexpr int kAskEveryMs = 5;
+
+    explicit RepaintGaps(TwoPanelStatusBar &statusBar) : statusBar_(statusBar)
+    {
+        statusBar_.Panel(0)->installEventFilter(this);
+    }
+
+    void Start()
+    {
+        watch_ = Stopwatch();
+        lastPaint_ = 0;
+        longest_ = 0;
+        lastTexts_ = before_ = after_ = Texts();
+        timer_.start(kAskEveryMs, this);
+    }
+
+    // Ends the stretch: the time since the last repaint counts as a gap too.
+    void Stop()
+    {
+        timer_.stop();
+        NoteRepaint();
+    }
+
+    double LongestSeconds() const { return longest_; }
+    // The status texts shown when the longest gap began and when it ended.
+    const QString &Before() const { return before_; }
+    const QString &After() const { return after_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && timer_.isActive())
+            NoteRepaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() == timer_.timerId())
+            statusBar_.Panel(0)->update();
+    }
+
+private:
+    QString Texts() const
+    {
+        return QStringLiteral("\"%1\" / \"%2\"")
+            .arg(statusBar_.PanelText(0), statusBar_.PanelText(1).left(60));
+    }
+
+    void NoteRepaint()
+    {
+        const double now = watch_.Seconds();
+        const QString texts = Texts();
+        if (now - lastPaint_ > longest_) {
+            longest_ = now - lastPaint_;
+            before_ = lastTexts_;
+            after_ = texts;
+        }
+        lastPaint_ = now;
+        lastTexts_ = texts;
+    }
+
+    TwoPanelStatusBar &statusBar_;
+    QBasicTimer timer_;
+    Stopwatch watch_;
+    double lastPaint_ = 0;
+    double longest_ = 0;
+    QString lastTexts_, before_, after_;
+};
+
+// Clicks the button and returns the seconds until the window has handled what the command
+// left pending.
+double TimeClick(QPushButton &button, RepaintGaps &gaps)
+{
+    gaps.Start();
+    const Stopwatch watch;
+    button.click();
+    QApplication::processEvents();
+    const double seconds = watch.Seconds();
+    gaps.Stop();
+    return seconds;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,13 +134,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vlwindowtime: cannot read %s\n", argv[1]);
         return 1;
     }
-    const Stopwatch watch;
-    form.Analyse->click();
-    const double seconds = watch.Seconds();
+    RepaintGaps gaps(*form.StatusBar1);
+    const double analyse = TimeClick(*form.Analyse, gaps);
     if (form.StatusBar1->PanelText(0) != QStringLiteral("Search Completed!")) {
         std::fprintf(stderr, "vlwindowtime: the analysis did not complete\n");
         return 1;
     }
-    std::printf("%.6f\n", seconds);
+    const double analyseGap = gaps.LongestSeconds();
+    const QString analyseGapAt = gaps.Before() + " to " + gaps.After();
+    const double properties = TimeClick(*form.AddProperties, gaps);
+    if (form.AddProperties->isEnabled()) {
+        std::fprintf(stderr, "vlwindowtime: Add Properties did not complete\n");
+        return 1;
+    }
+    std::printf("%.6f analyse-gap %.6f properties %.6f properties-gap %.6f\n", analyse, analyseGap,
+                properties, gaps.LongestSeconds());
+    std::printf("longest gap in Analyse: %s\n", qPrintable(analyseGapAt));
+    std::printf("longest gap in Add Properties: %s to %s\n", qPrintable(gaps.Before()),
+                qPrintable(gaps.After()));
     return 0;
 }

@@ -7,42 +7,59 @@
 #include <QIcon>
 #include <QStyle>
 
-std::unordered_set<const vl::OutlineNode *> PictureHints::NodesOf(const vl::OutlineTree &tree)
+#include <algorithm>
+#include <functional>
+
+void PictureHints::NoteNodesBefore(const vl::OutlineTree &objectProps, const std::string &themeDir)
 {
-    std::unordered_set<const vl::OutlineNode *> nodes;
-    nodes.reserve(static_cast<size_t>(tree.NodeCount()));
-    for (vl::OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
-        nodes.insert(node);
-    return nodes;
+    if (noted_)
+        return;
+    noted_ = true;
+    themeDir_ = themeDir;
+    before_.reserve(static_cast<size_t>(objectProps.NodeCount()));
+    for (vl::OutlineNode *node = objectProps.FirstNode(); node; node = objectProps.NextNode(node))
+        before_.push_back(node);
+    std::sort(before_.begin(), before_.end(), std::less<const vl::OutlineNode *>());
 }
 
-void PictureHints::Collect(const vl::OutlineTree &objectProps,
-                           const std::unordered_set<const vl::OutlineNode *> &before,
-                           const std::string &themeDir)
+void PictureHints::Forget()
 {
-    vl::PicturePathResolver resolver;
-    for (vl::OutlineNode *node = objectProps.FirstNode(); node; node = objectProps.NextNode(node)) {
-        if (before.count(node))
-            continue;
-        const vl::PictureLocation location =
-            resolver.Locate(themeDir, vl::ImageFileName(node->Text()));
-        if (location.found == vl::PictureFound::AsWritten)
-            continue;
-        hints_[node] = {location.found == vl::PictureFound::Not,
-                        QFile::decodeName(QByteArray::fromStdString(location.path))};
+    noted_ = false;
+    before_.clear();
+    themeDir_.clear();
+    resolver_ = vl::PicturePathResolver();
+    hints_.clear();
+}
+
+const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineNode &node) const
+{
+    static const std::optional<Hint> none;
+    if (!noted_ || std::binary_search(before_.begin(), before_.end(), &node,
+                                      std::less<const vl::OutlineNode *>()))
+        return none;
+    const auto known = hints_.find(&node);
+    if (known != hints_.end())
+        return known->second;
+    std::optional<Hint> &hint = hints_[&node];
+    const vl::PictureLocation location =
+        resolver_.Locate(themeDir_, vl::ImageFileName(std::string(node.Text())));
+    if (location.found != vl::PictureFound::AsWritten) {
+        hint = Hint{location.found == vl::PictureFound::Not,
+                    QFile::decodeName(QByteArray::fromStdString(location.path))};
     }
+    return hint;
 }
 
 QVariant PictureHints::Data(const vl::OutlineNode &node, int role) const
 {
     if (role != Qt::DecorationRole && role != Qt::ToolTipRole)
         return {};
-    const auto hint = hints_.find(&node);
-    if (hint == hints_.end())
+    const std::optional<Hint> &hint = HintOf(node);
+    if (!hint)
         return {};
     if (role == Qt::ToolTipRole)
-        return hint->second.path;
-    if (!hint->second.missing)
+        return hint->path;
+    if (!hint->missing)
         return {};
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
 }

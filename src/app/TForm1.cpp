@@ -19,7 +19,6 @@
 #include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
 #include "core/ThemeCheck.h"
-#include "core/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 
 #include <QCloseEvent>
@@ -387,15 +386,9 @@ void TForm1::AddTexttoIDClick()
 void TForm1::AddPropertiesClick()
 {
     RunCommand([this] {
-        const auto before = PictureHints::NodesOf(workspace_.ObjectProps);
         // The entries made before an error stay, and so do their hints.
-        try {
-            commands_.AddPropertiesClick();
-        } catch (...) {
-            pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
-            throw;
-        }
-        pictureHints_.Collect(workspace_.ObjectProps, before, workspace_.CurrentThemeDir);
+        pictureHints_.NoteNodesBefore(workspace_.ObjectProps, workspace_.CurrentThemeDir);
+        commands_.AddPropertiesClick();
     });
 }
 
@@ -493,10 +486,11 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
 
 void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)
 {
-    // One byte is one character: only the part the panel shows is decoded, not a 50 MB name.
-    StatusBar1->SetPanelText(static_cast<int>(panel),
-                             vl::DecodeWindows1252(std::string_view(text).substr(
-                                 0, TwoPanelStatusBar::kMaxShownLength)));
+    StatusBar1->SetPanelBytes(static_cast<int>(panel), text);
+    // A new phase may begin a long step that processes no events (a sort, an index): the
+    // window repaints before it, so that it is seen and the wait between repaints halves.
+    if (panel == vl::StatusPanel::Phase && runner_->IsRunning())
+        eventPump_.Pump();
 }
 
 void TForm1::SetCursor(vl::CursorShape shape)

@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <utility>
+#include <vector>
+
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
     : QTreeView(parent), model_(new OutlineModel(tree, this))
 {
@@ -51,8 +54,24 @@ void THETreeView::ExpandAll()
 
 void THETreeView::ExpandToSafeDepth()
 {
-    // Unlike expandAll, this expands level by level without recursion.
-    expandToDepth(kMaxExpandedLevels - 1);
+    // Marks the nodes with children and lays the rows out once, when next shown: expandAll
+    // would recurse once per level, expandToDepth lays all rows out again after each node (a
+    // million nodes took minutes), and both keep a persistent index for every leaf too.
+    collapseAll();
+    scheduleDelayedItemsLayout();
+    std::vector<std::pair<QModelIndex, int>> parents{{QModelIndex(), -1}};
+    while (!parents.empty()) {
+        const auto [parent, level] = parents.back();
+        parents.pop_back();
+        const int rows = model_->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = model_->index(row, 0, parent);
+            if (level + 1 >= kMaxExpandedLevels || !model_->hasChildren(child))
+                continue;
+            expand(child);
+            parents.emplace_back(child, level + 1);
+        }
+    }
 }
 
 vl::OutlineNode *THETreeView::SelectedNode() const

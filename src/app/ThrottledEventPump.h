@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <cstdint>
 
 // Processes pending window events in the middle of a long command, at most once per
 // interval, so that the window stays responsive without paying for it on every item.
@@ -14,5 +14,5 @@ public:
     bool Pump();
 
 private:
-    QElapsedTimer sinceLast_;
+    std::int64_t lastMs_;
 };

@@ -1,5 +1,7 @@
 #include "app/TwoPanelStatusBar.h"
 
+#include "core/Windows1252.h"
+
 #include <QLabel>
 
 TwoPanelStatusBar::TwoPanelStatusBar(QWidget *parent) : QStatusBar(parent)
@@ -22,15 +24,42 @@ TwoPanelStatusBar::TwoPanelStatusBar(QWidget *parent) : QStatusBar(parent)
 
 void TwoPanelStatusBar::SetPanelText(int panel, const QString &text)
 {
+    // A text set now replaces one still waiting.
+    pending_[IndexOf(panel)] = false;
     Panel(panel)->setText(text.left(kMaxShownLength));
+}
+
+void TwoPanelStatusBar::SetPanelBytes(int panel, std::string_view bytes)
+{
+    const int i = IndexOf(panel);
+    // One byte is one character: only the part the panel shows is kept, not a 50 MB name.
+    pendingBytes_[i].assign(bytes.substr(0, kMaxShownLength));
+    pending_[i] = true;
+    if (!showPosted_) {
+        showPosted_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPendingBytes(); }, Qt::QueuedConnection);
+    }
+}
+
+void TwoPanelStatusBar::ShowPendingBytes() const
+{
+    showPosted_ = false;
+    for (int i = 0; i < 2; ++i) {
+        if (pending_[i])
+            panels_[i]->setText(vl::DecodeWindows1252(pendingBytes_[i]));
+        pending_[i] = false;
+    }
 }
 
 QString TwoPanelStatusBar::PanelText(int panel) const
 {
+    if (pending_[IndexOf(panel)])
+        ShowPendingBytes();
     return Panel(panel)->text();
 }
 
 QLabel *TwoPanelStatusBar::Panel(int panel) const
 {
-    return panels_[panel == 0 ? 0 : 1];
+    return panels_[IndexOf(panel)];
 }

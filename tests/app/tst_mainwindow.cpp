@@ -57,6 +57,7 @@ private slots:
     void windowStartsEmpty();
     void statusPanelsShareTheBar_data();
     void statusPanelsShareTheBar();
+    void statusPanelsShowTheLatestText();
     void selectingFileReadsItAndEnablesAnalyse();
     void wholeRoadFromSelectionToExport();
     void previewShowsOrReports_data();
@@ -249,6 +250,27 @@ void TestMainWindow::statusPanelsShareTheBar()
     // The rest of the bar, up to the size grip.
     QVERIFY(panel1.right() < bar.width());
     QVERIFY(panel1.right() > bar.width() - 40);
+}
+
+void TestMainWindow::statusPanelsShowTheLatestText()
+{
+    TForm1 form;
+    TwoPanelStatusBar &bar = *form.StatusBar1;
+    for (int i = 1; i <= 3; ++i)
+        form.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(i) + " of 3");
+    form.ShowStatus(vl::StatusPanel::Phase, "Caf\xe9");
+    // Asked for before the window has handled its events, and shown once it has.
+    QCOMPARE(bar.PanelText(0), QString("Caf\u00e9"));
+    QCOMPARE(bar.PanelText(1), QString("Object : 3 of 3"));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar.Panel(1)->text(), QString("Object : 3 of 3"));
+
+    // A text set directly replaces a command's text still waiting to be shown.
+    form.ShowStatus(vl::StatusPanel::Progress, "Adding for Clock");
+    bar.SetPanelText(1, "hint");
+    QCoreApplication::processEvents();
+    QCOMPARE(bar.Panel(1)->text(), QString("hint"));
+    QCOMPARE(bar.PanelText(0), QString("Caf\u00e9"));
 }
 
 void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
