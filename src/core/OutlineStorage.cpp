@@ -2,6 +2,7 @@
 
 #include "core/OutlineTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +19,13 @@ constexpr std::size_t kOwnChunkSize = kTextChunkSize / 8;
 constexpr std::size_t kTolerableWaste = 1 << 20;
 
 const char kEmptyText[] = "";
+
+// Text chunks grow from a kilobyte, as the blocks of nodes do, so that a small outline takes
+// little.
+std::size_t ChunkSize(std::size_t chunksSoFar)
+{
+    return std::min(kTextChunkSize, std::size_t{1024} << std::min<std::size_t>(chunksSoFar, 6));
+}
 
 } // namespace
 
@@ -83,13 +91,18 @@ template <typename Visit> void OutlineStorage::ForEachLiveNode(Visit visit)
 {
     for (std::size_t block = 0; block < nodeBlocks_.size(); ++block) {
         const std::size_t used =
-            block + 1 == nodeBlocks_.size() ? nodesUsedInLastBlock_ : kNodesPerBlock;
+            block + 1 == nodeBlocks_.size() ? nodesUsedInLastBlock_ : BlockNodes(block);
         for (std::size_t i = 0; i < used; ++i) {
             OutlineNode &node = nodeBlocks_[block][i];
             if (node.text_)
                 visit(node);
         }
     }
+}
+
+std::size_t OutlineStorage::BlockNodes(std::size_t block)
+{
+    return block >= 6 ? kMaxBlockNodes : kFirstBlockNodes << block;
 }
 
 OutlineNode *OutlineStorage::NewNode()
@@ -99,8 +112,8 @@ OutlineNode *OutlineStorage::NewNode()
         node = freeNodes_.back();
         freeNodes_.pop_back();
     } else {
-        if (nodesUsedInLastBlock_ == kNodesPerBlock) {
-            nodeBlocks_.push_back(std::make_unique<OutlineNode[]>(kNodesPerBlock));
+        if (nodeBlocks_.empty() || nodesUsedInLastBlock_ == BlockNodes(nodeBlocks_.size() - 1)) {
+            nodeBlocks_.push_back(std::make_unique<OutlineNode[]>(BlockNodes(nodeBlocks_.size())));
             nodesUsedInLastBlock_ = 0;
         }
         node = &nodeBlocks_.back()[nodesUsedInLastBlock_++];
@@ -183,9 +196,10 @@ const char *OutlineStorage::CopyText(std::string_view text)
             // What is left of the current chunk is never used.
             wastedBytes_ += chunkRoom_;
             copiedBytes_ += chunkRoom_;
-            textChunks_.push_back(std::make_unique_for_overwrite<char[]>(kTextChunkSize));
+            const std::size_t chunkSize = std::max(text.size(), ChunkSize(textChunks_.size()));
+            textChunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
             chunkEnd_ = textChunks_.back().get();
-            chunkRoom_ = kTextChunkSize;
+            chunkRoom_ = chunkSize;
         }
         at = chunkEnd_;
         chunkEnd_ += text.size();

@@ -88,7 +88,11 @@ public:
     void HoldBlocksOf(const OutlineStorage &other);
 
 private:
-    static constexpr std::size_t kNodesPerBlock = 4096;
+    // Blocks grow from a few dozen nodes, so that the many small outlines of a session cost
+    // little, to a few thousand.
+    static constexpr std::size_t kFirstBlockNodes = 64;
+    static constexpr std::size_t kMaxBlockNodes = 4096;
+    static std::size_t BlockNodes(std::size_t block);
 
     bool InHeldBlock(std::string_view text) const;
     const char *CopyText(std::string_view text);
@@ -98,7 +102,7 @@ private:
     template <typename Visit> void ForEachLiveNode(Visit visit);
 
     std::vector<std::unique_ptr<OutlineNode[]>> nodeBlocks_;
-    std::size_t nodesUsedInLastBlock_ = kNodesPerBlock;
+    std::size_t nodesUsedInLastBlock_ = 0;
     std::vector<OutlineNode *> freeNodes_;
     std::unique_ptr<OutlineNode> top_;
 
