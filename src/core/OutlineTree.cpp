@@ -279,7 +279,7 @@ void OutlineTree::ReplaceContent(std::unique_ptr<OutlineStorage> content, int co
         d.observer->TreeReset();
 }
 
-void OutlineTree::CopyNodesFrom(const OutlineTree &other)
+void OutlineTree::CopyNodesFrom(const OutlineTree &other, const std::function<void()> &pause)
 {
     RequireRoomFor(other.NodeCount(), d_->limit);
     auto copy = std::make_unique<OutlineStorage>();
@@ -293,7 +293,10 @@ void OutlineTree::CopyNodesFrom(const OutlineTree &other)
     try {
         // Last copied node of each level: the parent of the next node one level deeper.
         std::vector<OutlineNode *> lastAtLevel;
+        int copied = 0;
         for (Node source = other.FirstNode(); source; source = other.NextNode(source)) {
+            if (pause && ++copied % 4096 == 0)
+                pause();
             const size_t level = static_cast<size_t>(source->level_);
             OutlineNode *parent = level == 0 ? nullptr : lastAtLevel[level - 1];
             OutlineChildren &siblings = parent ? parent->children_ : copy->Top().children_;

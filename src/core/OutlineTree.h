@@ -98,7 +98,9 @@ public:
     void DeleteChildren(Node node);
     void Clear();
     // Replaces every node by a copy of other's; texts longer than 255 characters are cut to 255.
-    void CopyNodesFrom(const OutlineTree &other);
+    // pause, when given, is called every few thousand nodes while the copy is made and the
+    // tree still holds its old nodes (a window lets itself repaint there).
+    void CopyNodesFrom(const OutlineTree &other, const std::function<void()> &pause = {});
     bool HasChildNodes(Node node) const { return node->ChildCount() > 0; }
 
     // Sorts node's children with the node comparison: the compare handler if set, else

@@ -28,7 +28,7 @@ void ThemeCommands::AnalyseClick()
     AddToTreeClick();
     Button1Click();
     AddTexttoIDClick();
-    ws_.ObjectProps.CopyNodesFrom(ws_.TreeView1);
+    ws_.ObjectProps.CopyNodesFrom(ws_.TreeView1, [this] { host_.ProcessEvents(); });
     host_.SetButtonEnabled(CommandButton::Exporttofile, true);
     host_.SetButtonEnabled(CommandButton::AddProperties, true);
     host_.ExpandAll(ws_.TreeView1);
