@@ -161,8 +161,6 @@ private:
     // Each level's nodes in pre-order as last gathered; not fresh once the level has grown.
     std::vector<std::vector<OutlineNode *>> levels_;
     std::vector<bool> fresh_;
-    // The deepest level of any node of the tree.
-    int deepestLevel_ = -1;
 };
 
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
@@ -275,25 +273,13 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 
 // Hangs childText under every node, within the nodes that exist when it starts, whose
 // trimmed text is parentName. Each append pushes the last node out of reach. The walk
-// follows the live positions, but steps over a subtree at once where none of its nodes can
+// follows the live outline, but steps over a subtree at once where none of its nodes can
 // bear the name (all of them lie deeper than any node that does), so that duplicated names
 // cost what their nodes hold, not what the whole outline holds.
 void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
 {
     // Only ever called for a name that some node bears; the entry follows the appends.
     const NodeNameTable::Entry &named = *names_.Find(parentName);
-    const int reach = tree_.NodeCount();
-    if (named.deepestLevel >= deepestLevel_) {
-        // Nothing to step over: a plain walk, without the cost of counting subtrees, which
-        // would be paid on every ancestor when duplicated names nest ever deeper.
-        OutlineNode *node = tree_.FirstNode();
-        for (int position = 0; node && position < reach; ++position) {
-            if (TrimmedView(node->Text()) == parentName)
-                Append(node, childText);
-            node = tree_.NextNode(node);
-        }
-        return;
-    }
     // The walk ends with the node that stands last within reach. An append lands at the end
     // of its parent's subtree: before that node, unless the parent is that node or one of its
     // ancestors, and then the node before it becomes the last one within reach.
@@ -337,7 +323,6 @@ OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
 void LevelBuilder::Register(OutlineNode *node)
 {
     names_.Add(node);
-    deepestLevel_ = std::max(deepestLevel_, node->Level());
     const size_t level = static_cast<size_t>(node->Level());
     if (level < fresh_.size())
         fresh_[level] = false;
