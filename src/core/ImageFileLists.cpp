@@ -13,6 +13,33 @@ namespace {
 
 const std::string kRootText = "Theme";
 
+// The node of a tree at a position that moves forward, reached by stepping from the last one
+// instead of looking each up in the tree's position index. Nodes put first under the node
+// stand right after it, so stepping over them keeps the walk where a lookup would land.
+class PositionWalk
+{
+public:
+    explicit PositionWalk(const OutlineTree &tree) : tree_(tree), node_(tree.FirstNode()) {}
+
+    // Fails with ETreeError "Invalid index" past the last node, as a lookup would.
+    OutlineNode *Node() const
+    {
+        if (!node_)
+            throw ETreeError("Invalid index");
+        return node_;
+    }
+
+    void Advance(int steps)
+    {
+        for (; steps > 0 && node_; --steps)
+            node_ = tree_.NextNode(node_);
+    }
+
+private:
+    const OutlineTree &tree_;
+    OutlineNode *node_;
+};
+
 class ImageCollection
 {
 public:
@@ -23,14 +50,14 @@ public:
     }
 
     // Image lines after the object line, up to the first "!OBJECT", each put first under
-    // the node at position target of ObjectProps. Returns how many were added; fails with
-    // EListError when no "!OBJECT" line follows, after adding them.
-    int Collect(OutlineTree &objectProps, int objectLine, int target) const
+    // the target node of ObjectProps. Returns how many were added; fails with EListError
+    // when no "!OBJECT" line follows, after adding them.
+    int Collect(OutlineTree &objectProps, int objectLine, PositionWalk &target) const
     {
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            objectProps.PrependChild(objectProps.NodeAt(target), lines_.At(i));
+            objectProps.PrependChild(target.Node(), lines_.At(i));
             ++made;
         }
         if (end == lines_.Count())
@@ -66,7 +93,9 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     workspace.ObjectProps.HoldTextBlocks(workspace.ThemeList.Blocks());
     int added = 0;
     std::string name;
-    for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i) {
+    // Entries made so far all stand before node i, so it sits added positions lower.
+    PositionWalk target(workspace.ObjectProps);
+    for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i, target.Advance(1)) {
         const std::string_view text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
         name = ObjectNameOfNode(text, name);
         host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
@@ -74,9 +103,11 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
             continue;
         host.ProcessEvents();
         const int objectLine = identifiers.FirstLineWith(name);
-        // Entries made so far all stand before node i, so it sits added positions lower.
-        if (objectLine >= 0)
-            added += images.Collect(workspace.ObjectProps, objectLine, i + added);
+        if (objectLine >= 0) {
+            const int made = images.Collect(workspace.ObjectProps, objectLine, target);
+            added += made;
+            target.Advance(made);
+        }
     }
     host.ShowStatus(StatusPanel::Phase, std::to_string(added) + " Images found!");
 }

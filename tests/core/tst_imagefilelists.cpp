@@ -19,6 +19,7 @@ private slots:
     void hangsImageEntries_data();
     void hangsImageEntries();
     void missingObjectEndFails();
+    void shorterRightOutlineFails();
 };
 
 void TestImageFileLists::objectNameOfNode_data()
@@ -128,6 +129,27 @@ void TestImageFileLists::missingObjectEndFails()
     QCOMPARE(host.status[0], std::string("Adding Images..."));
     QCOMPARE(host.status[1], std::string("Adding for B"));
     QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+}
+
+// The right-hand outline is not a copy of the left one (an Analyse that failed after the
+// copy of an earlier theme): entries go by position, and a position past its end fails as a
+// lookup there does, with what came before it kept.
+void TestImageFileLists::shorterRightOutlineFails()
+{
+    ThemeWorkspace workspace;
+    FillOutline(workspace.TreeView1, {"A", "B", "C"}, workspace.TreeView1.NodeAt(0));
+    FillOutline(workspace.ObjectProps, {"Theme", " X"});
+    SetLines(workspace.ThemeList, {"OBJID A", "IMAGEFILE a.bmp", "!OBJECT", "OBJID B", "!OBJECT",
+                                   "OBJID C", "IMAGEFILE c.bmp", "!OBJECT"});
+    RecordingHost host;
+    try {
+        ThemeCommands(workspace, host).AddPropertiesClick();
+        QFAIL("no error");
+    } catch (const ETreeError &error) {
+        QCOMPARE(QByteArray(error.what()), QByteArray("Invalid index"));
+    }
+    QCOMPARE(OutlineOf(workspace.ObjectProps), (QStringList{"Theme", " X", "  IMAGEFILE a.bmp"}));
+    QCOMPARE(host.status[1], std::string("Adding for C"));
 }
 
 QTEST_APPLESS_MAIN(TestImageFileLists)
