@@ -104,9 +104,7 @@ public:
         chain_.pop_back();
         if (last->Row() == 0)
             return; // the parent, already at the end of the chain
-        OutlineNode *parent = last->Parent();
-        OutlineNode *before =
-            parent ? parent->Child(last->Row() - 1) : tree_.TopLevelNode(last->Row() - 1);
+        OutlineNode *before = tree_.ChildOf(last->Parent(), last->Row() - 1);
         for (OutlineNode *at = before;; at = at->Child(at->ChildCount() - 1)) {
             chain_.push_back(at);
             if (at->ChildCount() == 0)
@@ -311,11 +309,8 @@ OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
 {
     for (OutlineNode *at = node; at; at = at->Parent()) {
         const int next = at->Row() + 1;
-        OutlineNode *parent = at->Parent();
-        if (parent && next < parent->ChildCount())
-            return parent->Child(next);
-        if (!parent && next < tree_.TopLevelCount())
-            return tree_.TopLevelNode(next);
+        if (next < tree_.ChildCountOf(at->Parent()))
+            return tree_.ChildOf(at->Parent(), next);
     }
     return nullptr;
 }

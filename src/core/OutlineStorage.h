@@ -63,7 +63,6 @@ public:
 
     // Holds the parent of the top-level nodes; it has no text and no place in the outline.
     OutlineNode &Top() { return *top_; }
-    const OutlineNode &Top() const { return *top_; }
 
     // A node with an empty text, no parent and no children.
     OutlineNode *NewNode();

@@ -178,6 +178,16 @@ OutlineTree::Node OutlineTree::TopLevelNode(int row) const
     return d_->TopLevel().At(static_cast<size_t>(row));
 }
 
+int OutlineTree::ChildCountOf(Node parent) const
+{
+    return static_cast<int>(d_->SiblingsOf(parent).Count());
+}
+
+OutlineTree::Node OutlineTree::ChildOf(Node parent, int row) const
+{
+    return d_->SiblingsOf(parent).At(static_cast<size_t>(row));
+}
+
 OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text)
 {
     return InsertChild(parent, d_->SiblingsOf(parent).Count(), text);

@@ -85,6 +85,9 @@ public:
     Node NextNode(Node node) const;
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
+    // The children of parent, or the top-level nodes when parent is nullptr.
+    int ChildCountOf(Node parent) const;
+    Node ChildOf(Node parent, int row) const;
 
     // parent == nullptr adds a top-level node. A text that lies in a block the tree holds
     // (see HoldTextBlocks) is kept as a view of it; any other is copied.
