@@ -1,19 +1,22 @@
 #pragma once
 
-#include "app/DocumentOpener.h"
+#include "app/AppSettings.h"
 #include "core/ThemeProblem.h"
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 
-// The report on a theme file as a table of line, severity and message: sortable by any
-// column, filtered by severity; a double click opens the theme file in the desktop's
-// program for it (or says that the desktop has none).
+// The report on a theme file as a table of line, severity, code and message: sortable by
+// any column, filtered by severity, the whole of the selected problem below the table. A
+// double click or Enter opens the theme in the author's text editor at the problem's line.
 class ProblemsDialog : public QDialog
 {
     Q_OBJECT
@@ -22,28 +25,39 @@ public:
     {
         LineColumn,
         SeverityColumn,
+        CodeColumn,
         MessageColumn
     };
 
+    // Opens a file at a line in a text editor; returns why it could not, or the empty text.
+    using LineOpener = std::function<QString(const QString &file, int line)>;
+
     ProblemsDialog(const QString &themePath, const vl::ThemeProblems &problems,
-                   DocumentOpener opener, QWidget *parent = nullptr);
+                   LineOpener opener, QWidget *parent = nullptr,
+                   QString settingsPath = AppSettings::Path());
+    ~ProblemsDialog() override;
 
     QTableView *Table() const { return table_; }
     QComboBox *SeverityFilter() const { return filter_; }
     QLabel *Summary() const { return summary_; }
+    QPlainTextEdit *Details() const { return details_; }
     QLabel *Hint() const { return hint_; }
 
 private:
     void Fill(const vl::ThemeProblems &problems);
+    void LayOut();
     void FilterBySeverity(int choice);
-    void OpenThemeFile();
+    void ShowDetails();
+    void OpenAtProblem(const QModelIndex &index);
 
     QString themePath_;
-    DocumentOpener opener_;
+    LineOpener opener_;
+    QString settingsPath_;
     QStandardItemModel *model_;
     QSortFilterProxyModel *proxy_;
     QTableView *table_;
     QComboBox *filter_;
     QLabel *summary_;
+    QPlainTextEdit *details_;
     QLabel *hint_;
 };

@@ -3,6 +3,7 @@
 #include "app/CommandRunner.h"
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
+#include "app/FocusMarker.h"
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
 #include "app/HiddenTextList.h"
@@ -19,6 +20,7 @@
 #include "core/ImageEntry.h"
 #include "core/TextFunctions.h"
 #include "core/ThemeCheck.h"
+#include "core/ThemeReport.h"
 #include "layout/TLayoutPanel.h"
 
 #include <QCloseEvent>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -55,6 +58,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
     CreateLayoutPanel1();
     runner_ = new CommandRunner(*this);
     BindEvents();
+    SetUpKeyboard();
     setAcceptDrops(true);
 }
 
@@ -194,21 +198,107 @@ void TForm1::BindEvents()
     connect(ObjectProps, &THETreeView::KeyPressed, this, &TForm1::ObjectPropsKeyPress);
     connect(ObjectProps, &THETreeView::KeyReleased, this, &TForm1::ObjectPropsKeyUp);
     connect(ObjectProps, &THETreeView::MouseDown, this, &TForm1::ObjectPropsMouseDown);
+    connect(ObjectProps, &THETreeView::InputReceived, this,
+            [this] { treeInputSinceFailure_ = true; });
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this, &TForm1::ShowTreeMenu);
+    // A right click on ObjectProps opens the selected picture; its menu is the keyboard's.
+    ObjectProps->setContextMenuPolicy(Qt::CustomContextMenu);
+    ObjectProps->SetMouseOpensMenu(false);
+    connect(ObjectProps, &QWidget::customContextMenuRequested, this,
+            &TForm1::ShowPropertiesMenu);
     ObjectProps->Model().SetNodeHints(
         [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
 }
 
+void TForm1::SetUpKeyboard()
+{
+    // The captions stay as designed: the keys are told in the tooltips.
+    AddShortcut(Analyse, QKeySequence(Qt::ALT | Qt::Key_A),
+                QStringLiteral("Analyse the theme file read: build, sort and annotate the "
+                               "outline"));
+    AddShortcut(AddProperties, QKeySequence(Qt::ALT | Qt::Key_P),
+                QStringLiteral("Add Properties: list each object's image files under it in the "
+                               "right-hand outline"));
+    AddShortcut(Exporttofile, QKeySequence(Qt::ALT | Qt::Key_E),
+                QStringLiteral("Export the outline to a text file and open it"));
+    const QList<QWidget *> order = {DriveComboBox1, DirectoryListBox1, FileListBox1, Analyse,
+                                    AddProperties,  Exporttofile,      TreeView1,    ObjectProps,
+                                    ScrollBox1,     FilterComboBox1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+    NameControls();
+    focusMarker_ = new FocusMarker(*this);
+}
+
+void TForm1::AddShortcut(QPushButton *button, const QKeySequence &keys, const QString &what)
+{
+    auto *shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+    });
+    button->setToolTip(what + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       u')');
+}
+
+void TForm1::NameControls()
+{
+    struct Description
+    {
+        QWidget *control;
+        const char *name;
+        const char *description;
+    };
+    const Description descriptions[] = {
+        {DriveComboBox1, "Drive", "The drive whose folders the folder list shows"},
+        {DirectoryListBox1, "Folders",
+         "The current folder's ancestors and sub-folders; Enter opens the folder"},
+        {FileListBox1, "Theme files",
+         "The theme files of the folder; selecting one reads it and enables Analyse"},
+        {FilterComboBox1, "File type", "Which files the file list shows"},
+        {Analyse, "Analyse", "Builds the outline of the theme's objects"},
+        {AddProperties, "Add Properties", "Lists each object's image files under it"},
+        {Exporttofile, "Export", "Writes the outline to a text file and opens it"},
+        {ScrollBox1, "Picture preview", "The picture of the image entry selected on the right"},
+        {VLImage, "Picture", "The previewed picture"},
+        {TreeView1, "Object outline",
+         "The theme's objects with their comments; the menu key offers the problems report"},
+        {ObjectProps, "Objects and image files",
+         "The outline with each object's image files; selecting one previews it, a right click "
+         "opens it for editing"},
+        {StatusBar1, "Status", "What a command does and how far it has come"},
+    };
+    for (const Description &entry : descriptions) {
+        entry.control->setAccessibleName(QString::fromUtf8(entry.name));
+        entry.control->setAccessibleDescription(QString::fromUtf8(entry.description));
+    }
+}
+
 void TForm1::FormCreate()
 {
+    RunCommand([this] { LookUpThemeFolder(); });
+}
+
+void TForm1::FormCreateForNamedTheme()
+{
     RunCommand([this] {
-        const QString folder = ThemeFolderLookup().Lookup();
-        workspace_.CurrentThemeDir = LocalBytes(folder);
-        DirectoryListBox1->SetDirectory(folder);
+        try {
+            LookUpThemeFolder();
+        } catch (const std::exception &error) {
+            StatusBar1->SetPanelText(1, vl::ReadableFileName(error.what()));
+        }
     });
+}
+
+void TForm1::LookUpThemeFolder()
+{
+    const QString folder = ThemeFolderLookup().Lookup();
+    workspace_.CurrentThemeDir = LocalBytes(folder);
+    DirectoryListBox1->SetDirectory(folder);
 }
 
 void TForm1::SetThemeDir(const QString &folder)
@@ -251,6 +341,14 @@ void TForm1::OpenThemeFile(const std::string &path)
         FileListBox1->SelectFileNamed(name);
 }
 
+void TForm1::OpenNamedTheme(const std::string &path)
+{
+    if (vl::IsFolder(path))
+        MoveToFolder(FromLocalBytes(vl::AbsolutePath(path)));
+    else
+        OpenThemeFile(path);
+}
+
 void TForm1::FormDestroy()
 {
     workspace_.CurrentThemeDir.clear();
@@ -264,6 +362,44 @@ void TForm1::MoveToFolder(const QString &folder)
 bool TForm1::RunCommand(const std::function<void()> &command)
 {
     return runner_->Run(command);
+}
+
+void TForm1::RunExplainedCommand(const std::function<void()> &command)
+{
+    bool explicable = false;
+    RunCommand([&] {
+        try {
+            command();
+        } catch (const vl::EListError &) {
+            explicable = true;
+            throw;
+        } catch (const vl::ETreeError &) {
+            explicable = true;
+            throw;
+        }
+    });
+    if (explicable)
+        ShowFailureCause();
+}
+
+void TForm1::ShowFailureCause()
+{
+    if (themePath_.isEmpty())
+        return;
+    try {
+        // The pictures play no part in why a command failed: none is loaded.
+        const vl::ThemeProblems problems =
+            vl::CheckTheme(vl::FileNameBytes(themePath_), std::string(),
+                           [](const QString &, const std::string &) { return QString(); },
+                           workspace_.Memory.Limit());
+        if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
+            StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
+                                            .arg(cause->line)
+                                            .arg(cause->message, cause->code));
+        }
+    } catch (const std::exception &) {
+        // The error box has said what failed; the reason is a bonus.
+    }
 }
 
 void TForm1::CommandStarted()
@@ -361,7 +497,7 @@ void TForm1::FileListBox1DblClick(const std::string &path)
 
 void TForm1::AnalyseClick()
 {
-    RunCommand([this] {
+    RunExplainedCommand([this] {
         commands_.AnalyseClick();
         // ObjectProps holds a fresh copy: the entries the hints were for are gone.
         pictureHints_.Forget();
@@ -385,9 +521,9 @@ void TForm1::AddTexttoIDClick()
 
 void TForm1::AddPropertiesClick()
 {
-    RunCommand([this] {
+    RunExplainedCommand([this] {
         // The entries made before an error stay, and so do their hints.
-        pictureHints_.NoteNodesBefore(workspace_.ObjectProps, workspace_.CurrentThemeDir);
+        pictureHints_.NoteNodesBefore(workspace_.ObjectProps, workspace_.PictureFolder());
         commands_.AddPropertiesClick();
     });
 }
@@ -434,6 +570,21 @@ void TForm1::ShowTreeMenu(const QPoint &at)
         ShowProblems();
 }
 
+void TForm1::ShowPropertiesMenu(const QPoint &at)
+{
+    QMenu menu(this);
+    const vl::OutlineNode *node = ObjectProps->SelectedNode();
+    QAction *open = menu.addAction(QStringLiteral("Open Picture"));
+    open->setEnabled(node != nullptr && vl::EditedFileName(node->Text()).has_value());
+    QAction *problems = menu.addAction(QStringLiteral("Problems..."));
+    problems->setEnabled(!themePath_.isEmpty());
+    QAction *chosen = menu.exec(ObjectProps->viewport()->mapToGlobal(at));
+    if (chosen == open)
+        ObjectPropsMouseDown(Qt::RightButton);
+    else if (chosen == problems)
+        ShowProblems();
+}
+
 void TForm1::ShowProblems()
 {
     if (themePath_.isEmpty())
@@ -443,13 +594,15 @@ void TForm1::ShowProblems()
     // The busy cursor goes over whatever the window shows, and that comes back afterwards.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool checked = RunCommand([&] {
-        problems = vl::CheckTheme(vl::FileNameBytes(path), workspace_.CurrentThemeDir,
-                                  PictureLoader::ProblemOf);
+        // Pictures beside the theme, as the preview and --check look for them.
+        problems = vl::CheckTheme(vl::FileNameBytes(path), std::string(), PictureLoader::ProblemOf);
     });
     QGuiApplication::restoreOverrideCursor();
     if (!checked)
         return;
-    ProblemsDialog dialog(path, problems, opener_, this);
+    ProblemsDialog dialog(
+        path, problems, [this](const QString &file, int line) { return editor_.Open(file, line); },
+        this);
     dialog.exec();
 }
 
@@ -462,8 +615,19 @@ void TForm1::PreviewSelectedImage()
     if (!fileName)
         return;
     // The shown picture stays when loading fails.
-    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
-    const QImage picture = PictureLoader::Load(file.shownPath, file.path);
+    const vl::PictureFile file = vl::LocatePicture(workspace_.PictureFolder(), *fileName);
+    QImage picture;
+    try {
+        picture = PictureLoader::Load(file.shownPath, file.path);
+    } catch (const std::exception &) {
+        const bool reported = failedPreview_.node == node && failedPreview_.path == file.path;
+        if (reported && !treeInputSinceFailure_)
+            return;
+        failedPreview_ = {node, file.path};
+        treeInputSinceFailure_ = false;
+        throw;
+    }
+    failedPreview_ = {};
     VLImage->setPixmap(QPixmap::fromImage(picture));
     VLImage->resize(picture.size());
 }
@@ -478,10 +642,11 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
     const std::optional<std::string> fileName = vl::EditedFileName(node->Text());
     if (!fileName)
         return;
-    const vl::PictureFile file = vl::LocatePicture(workspace_.CurrentThemeDir, *fileName);
+    const std::string folder = workspace_.PictureFolder();
+    const vl::PictureFile file = vl::LocatePicture(folder, *fileName);
     // A theme file comes from outside: only pictures go to the desktop.
     if (vl::IsPictureFile(file.shownPath) && vl::IsPictureFile(FromLocalBytes(file.path)))
-        ShellLaunch(file.path, std::string(), workspace_.CurrentThemeDir, 1);
+        ShellLaunch(file.path, std::string(), folder, 1);
 }
 
 void TForm1::ShowStatus(vl::StatusPanel panel, const std::string &text)

@@ -4,6 +4,7 @@
 #include "app/DroppedItem.h"
 #include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
+#include "app/TextEditor.h"
 #include "app/ThrottledEventPump.h"
 #include "core/CommandHost.h"
 #include "core/ThemeCommands.h"
@@ -20,6 +21,8 @@ class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
 class HiddenTextList;
+class FocusMarker;
+class QKeySequence;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -45,6 +48,9 @@ public:
 
     // Start: looks up the theme folder and moves the folder list there.
     void FormCreate();
+    // The same when a theme file or folder was named at start: the folder list moves to that
+    // at once, so the lookup's errors go to status panel 1 instead of a box.
+    void FormCreateForNamedTheme();
     // In place of the lookup: the theme folder is given.
     void SetThemeDir(const QString &folder);
     // A theme file given at start (or dropped): its folder is opened and the file selected,
@@ -52,6 +58,8 @@ public:
     // is not UTF-8 opens too; the text form is for names that are text.
     void OpenThemeFile(const std::string &path);
     void OpenThemeFile(const QString &path);
+    // A theme file or a folder named at start: a folder opens in the folder list.
+    void OpenNamedTheme(const std::string &path);
     // The program ends: the theme folder is forgotten.
     void FormDestroy();
 
@@ -141,12 +149,22 @@ private:
     QPushButton *CreateButton(QWidget *parent, const QString &name, const QString &caption,
                               bool visible, bool enabled);
     void BindEvents();
+    // Shortcuts, the Tab order, names for assistive tools and a visible focus.
+    void SetUpKeyboard();
+    void AddShortcut(QPushButton *button, const QKeySequence &keys, const QString &what);
+    void NameControls();
     bool RunCommand(const std::function<void()> &command);
+    // Runs an analysis command; when it fails on the theme's text, status panel 1 says why,
+    // in the words of the report.
+    void RunExplainedCommand(const std::function<void()> &command);
+    void ShowFailureCause();
     void MoveToFolder(const QString &folder);
+    void LookUpThemeFolder();
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);
     QPushButton *ButtonOf(vl::CommandButton button) const;
     void ShowTreeMenu(const QPoint &at);
+    void ShowPropertiesMenu(const QPoint &at);
     void CommandStarted();
     void CommandEnded();
     // The item a drag carries when the window takes it; the event is accepted or refused.
@@ -158,8 +176,19 @@ private:
     ScreenCursor cursor_;
     ThrottledEventPump eventPump_;
     DocumentOpener opener_ = OpenWithDesktop;
+    TextEditor editor_;
     CommandRunner *runner_ = nullptr;
+    FocusMarker *focusMarker_ = nullptr;
     bool closePending_ = false;
     QString themePath_;
     PictureHints pictureHints_;
+    // The picture whose preview failed last, for the entry then selected: reported once until
+    // the user clicks or presses a key on the tree again, so that no box can bring itself back.
+    struct FailedPreview
+    {
+        const vl::OutlineNode *node = nullptr;
+        std::string path;
+    };
+    FailedPreview failedPreview_;
+    bool treeInputSinceFailure_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include "app/OutlineModel.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QHeaderView>
@@ -11,6 +13,16 @@
 
 #include <utility>
 #include <vector>
+
+namespace {
+
+bool IsMenuKey(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Menu ||
+           (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
+}
+
+} // namespace
 
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
     : QTreeView(parent), model_(new OutlineModel(tree, this))
@@ -110,6 +122,7 @@ void THETreeView::EndCommand()
 
 void THETreeView::mousePressEvent(QMouseEvent *event)
 {
+    emit InputReceived();
     emit MouseDown(event->button());
     // The right button leaves the selection as it was.
     if (event->button() == Qt::RightButton) {
@@ -121,8 +134,18 @@ void THETreeView::mousePressEvent(QMouseEvent *event)
 
 void THETreeView::keyPressEvent(QKeyEvent *event)
 {
+    if (!event->isAutoRepeat()) {
+        if (!pressedKeys_.contains(event->key()))
+            pressedKeys_.append(event->key());
+        emit InputReceived();
+    }
     if (!event->text().isEmpty())
         emit KeyPressed();
+    if (IsMenuKey(*event)) {
+        OpenMenuFromKeyboard();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
         // Expands everything below the current node, as the view would, to a bounded depth.
         int level = 0;
@@ -139,8 +162,27 @@ void THETreeView::keyPressEvent(QKeyEvent *event)
 void THETreeView::keyReleaseEvent(QKeyEvent *event)
 {
     QTreeView::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (!event->isAutoRepeat() && pressedKeys_.removeAll(event->key()) > 0)
         emit KeyReleased();
+}
+
+// At the current node, as a right click there would.
+void THETreeView::OpenMenuFromKeyboard()
+{
+    const QRect cell = visualRect(currentIndex());
+    const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(this, &menu);
+}
+
+bool THETreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu && !mouseOpensMenu_ &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void THETreeView::dragEnterEvent(QDragEnterEvent *event)

@@ -58,6 +58,9 @@ public:
     using DragOverHandler = std::function<bool(QDragMoveEvent &)>;
     void SetDragOverHandler(DragOverHandler handler);
 
+    // Whether a right click opens the context menu; Shift+F10 and the Menu key always do.
+    void SetMouseOpensMenu(bool opens) { mouseOpensMenu_ = opens; }
+
     // A command starts or ends; see OutlineModel.
     void BeginCommand();
     void EndCommand();
@@ -65,17 +68,23 @@ public:
 signals:
     void MouseDown(Qt::MouseButton button);
     void KeyPressed();
+    // Only for a key whose press the tree received: the release of a key that closed a box
+    // elsewhere is none of the tree's business.
     void KeyReleased();
+    // A mouse button or a key went down on the tree: the user did something new.
+    void InputReceived();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
     void ExpandToSafeDepth();
+    void OpenMenuFromKeyboard();
     void ScrollDragBands(int y);
     void PostScroll(QAbstractSlider::SliderAction action);
 
@@ -84,4 +93,6 @@ private:
     TSortType sortType_ = stNone;
     DragOverHandler dragOverHandler_;
     bool expandWhenShown_ = false;
+    QList<int> pressedKeys_;
+    bool mouseOpensMenu_ = true;
 };

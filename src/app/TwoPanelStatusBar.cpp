@@ -18,6 +18,11 @@ TwoPanelStatusBar::TwoPanelStatusBar(QWidget *parent) : QStatusBar(parent)
     panels_[0]->setFixedWidth(kPanel0Width);
     panels_[0]->setObjectName(QStringLiteral("Panel0"));
     panels_[1]->setObjectName(QStringLiteral("Panel1"));
+    panels_[0]->setAccessibleName(QStringLiteral("Command"));
+    panels_[0]->setAccessibleDescription(QStringLiteral("What the command does or how it ended"));
+    panels_[1]->setAccessibleName(QStringLiteral("Progress"));
+    panels_[1]->setAccessibleDescription(
+        QStringLiteral("How far the command has come, hints and why a command failed"));
     addWidget(panels_[0]);
     addWidget(panels_[1], 1);
 }
@@ -27,6 +32,8 @@ void TwoPanelStatusBar::SetPanelText(int panel, const QString &text)
     // A text set now replaces one still waiting.
     pending_[IndexOf(panel)] = false;
     Panel(panel)->setText(text.left(kMaxShownLength));
+    // A long text (why a command failed) is read whole by pointing at it.
+    Panel(panel)->setToolTip(Panel(panel)->text());
 }
 
 void TwoPanelStatusBar::SetPanelBytes(int panel, std::string_view bytes)

@@ -98,8 +98,10 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
     TForm1 form;
     if (request.maxMemory > 0)
         form.Workspace().Memory.SetLimit(request.maxMemory);
-    if (request.themeDir.isEmpty())
+    if (request.themeDir.isEmpty() && request.themeFile.isEmpty())
         form.FormCreate();
+    else if (request.themeDir.isEmpty())
+        form.FormCreateForNamedTheme();
     else
         form.SetThemeDir(request.themeDir);
     const WindowPlacement placement;
@@ -107,7 +109,7 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
     form.show();
     if (!request.themeFile.isEmpty())
         QTimer::singleShot(0, &form, [&form, &request] {
-            form.OpenThemeFile(vl::FileNameBytes(request.themeFile));
+            form.OpenNamedTheme(vl::FileNameBytes(request.themeFile));
         });
     const int exitCode = app.exec();
     placement.Save(form);

@@ -14,6 +14,12 @@ bool IsRegularFile(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsFolder(const std::string &path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool IsSameFile(const std::string &first, const std::string &second)
 {
     struct stat a = {};

@@ -8,6 +8,8 @@ namespace vl {
 
 // Whether path names a regular file, a link to one included.
 bool IsRegularFile(const std::string &path);
+// Whether path names a folder, a link to one included.
+bool IsFolder(const std::string &path);
 // Whether both paths name one existing file (same device and inode), whatever the links or
 // spellings on the way.
 bool IsSameFile(const std::string &first, const std::string &second);

@@ -68,6 +68,7 @@ void ThemeCommands::AddPropertiesClick()
 
 void ThemeCommands::PopulateProperties()
 {
+    ws_.TakePicturesFromThemeFile();
     PopulateImageEntries(ws_, host_);
     // The last command to look things up in the theme's lines.
     ws_.ReleaseThemeLines();

@@ -41,6 +41,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
 {
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
+    workspace.ThemeFile.clear();
     workspace.ThemeList.Clear();
     CutBackToFirstNode(workspace.TreeView1);
     workspace.CheckList.Clear();
@@ -60,6 +61,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     if (observer)
         observer->TextEnded(file.EndOfTextOffset());
 
+    workspace.ThemeFile = path;
     host.SetButtonEnabled(CommandButton::Analyse, true);
     host.ShowStatus(StatusPanel::Phase, "Theme File Read!");
     host.SetCursor(CursorShape::Arrow);

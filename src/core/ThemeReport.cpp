@@ -47,6 +47,19 @@ QString ProblemSummary(const ThemeProblems &problems)
              Counted(counts.notes, "note"));
 }
 
+const ThemeProblem *FailureCause(const ThemeProblems &problems)
+{
+    static const QStringList kCauses = {QStringLiteral("lf-line-ends"),
+                                        QStringLiteral("end-of-text"),
+                                        QStringLiteral("objid-at-end"),
+                                        QStringLiteral("unclosed-object")};
+    for (const ThemeProblem &problem : problems) {
+        if (problem.severity == Severity::Error && kCauses.contains(problem.code))
+            return &problem;
+    }
+    return nullptr;
+}
+
 QByteArray TextReport(const QString &file, const ThemeProblems &problems)
 {
     // Line by line into UTF-8: a report of a hundred thousand problems is not held twice.

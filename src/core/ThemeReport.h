@@ -17,6 +17,11 @@ ProblemCounts CountProblems(const ThemeProblems &problems);
 // "2 errors, 1 warning, 0 notes", or "no problems found".
 QString ProblemSummary(const ThemeProblems &problems);
 
+// The problem that explains why Analyse or Add Properties failed: the first error of a kind
+// that makes a command fail (line ends, the end of the text, an object cut short at the end
+// of the file); none when the report finds none.
+const ThemeProblem *FailureCause(const ThemeProblems &problems);
+
 // One problem a line as compilers write them, "FILE:LINE: SEVERITY: MESSAGE [CODE]", then a
 // summary line; UTF-8.
 QByteArray TextReport(const QString &file, const ThemeProblems &problems);

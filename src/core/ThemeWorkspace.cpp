@@ -1,5 +1,6 @@
 #include "core/ThemeWorkspace.h"
 
+#include "core/BytePaths.h"
 #include "core/ExportLocation.h"
 #include "core/ThemeLineIndex.h"
 
@@ -13,6 +14,21 @@ ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(Ex
 }
 
 ThemeWorkspace::~ThemeWorkspace() = default;
+
+std::string ThemeWorkspace::PictureFolder() const
+{
+    if (!entriesFolder_.empty())
+        return entriesFolder_;
+    if (!ThemeFile.empty())
+        return FolderOfPath(AbsolutePath(ThemeFile));
+    return CurrentThemeDir;
+}
+
+void ThemeWorkspace::TakePicturesFromThemeFile()
+{
+    entriesFolder_.clear();
+    entriesFolder_ = PictureFolder();
+}
 
 void ThemeWorkspace::ReleaseThemeLines() const
 {

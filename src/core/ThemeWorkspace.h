@@ -30,13 +30,22 @@ struct ThemeWorkspace
     TextList CheckList;
     OutlineTree TreeView1;
     OutlineTree ObjectProps;
-    // Folder of the current theme; image names are taken relative to it.
+    // Folder of the current theme, as the theme folder lookup found it.
     std::string CurrentThemeDir;
+    // The theme file last read whole (its bytes), empty before.
+    std::string ThemeFile;
+    // Where the image entries' pictures are: beside the theme file whose lines they came
+    // from, so that a theme opened from anywhere shows its own pictures. Before any entry,
+    // beside the theme last read, and the current theme folder before any theme.
+    std::string PictureFolder() const;
+    // Add Properties hangs entries from the theme last read.
+    void TakePicturesFromThemeFile();
     // Where Export writes, and the working folder handed to the opener with it.
     std::string ExportPath;
     std::string ExportFolder;
 
 private:
+    std::string entriesFolder_;
     mutable std::unique_ptr<ThemeLineIndex> themeLines_;
     mutable std::uint64_t themeLinesGeneration_ = 0;
 };

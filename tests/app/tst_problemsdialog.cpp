@@ -1,4 +1,5 @@
 #include "app/ProblemsDialog.h"
+#include "app/TextEditor.h"
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
@@ -7,7 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -54,18 +57,32 @@ class TestProblemsDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void tableSortsAndFilters();
-    void doubleClickOpensTheThemeFile();
+    void wholeMessageIsReadable();
+    void doubleClickAndEnterOpenTheLine();
+    void standInEditorGetsFileAndLine();
+    void dialogKeepsItsSize();
     void treeMenuOffersTheReport();
+
+private:
+    QTemporaryDir config_;
 };
+
+void TestProblemsDialog::initTestCase()
+{
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
 
 void TestProblemsDialog::tableSortsAndFilters()
 {
-    ProblemsDialog dialog("/t/theme.INI", kProblems,
-                          [](const QString &, const QString &) { return true; });
+    ProblemsDialog dialog("/t/theme.INI", kProblems, [](const QString &, int) { return QString(); });
     QTableView *table = dialog.Table();
     QCOMPARE(Column(table, ProblemsDialog::LineColumn), (QStringList{"3", "7", "12", "20"}));
-    QCOMPARE(Column(table, ProblemsDialog::MessageColumn).at(1), QString("a [missing-parent]"));
+    QCOMPARE(Column(table, ProblemsDialog::MessageColumn).at(1), QString("a"));
+    QCOMPARE(Column(table, ProblemsDialog::CodeColumn),
+             (QStringList{"picture-case", "missing-parent", "keyword-case", "missing-picture"}));
     QCOMPARE(dialog.Summary()->text(), QString("2 errors, 1 warning, 1 note"));
     table->sortByColumn(ProblemsDialog::SeverityColumn, Qt::AscendingOrder);
     QCOMPARE(Column(table, ProblemsDialog::SeverityColumn),
@@ -75,30 +92,90 @@ void TestProblemsDialog::tableSortsAndFilters()
     dialog.SeverityFilter()->setCurrentIndex(1);
     QCOMPARE(Column(table, ProblemsDialog::LineColumn), (QStringList{"20", "7"}));
     dialog.SeverityFilter()->setCurrentIndex(3);
-    QCOMPARE(Column(table, ProblemsDialog::MessageColumn), QStringList{"c [picture-case]"});
+    QCOMPARE(Column(table, ProblemsDialog::MessageColumn), QStringList{"c"});
     dialog.SeverityFilter()->setCurrentIndex(0);
     QCOMPARE(table->model()->rowCount(), 4);
 }
 
-void TestProblemsDialog::doubleClickOpensTheThemeFile()
+void TestProblemsDialog::wholeMessageIsReadable()
 {
-    QStringList opened;
-    bool hasProgram = true;
-    ProblemsDialog dialog("/t/theme.INI", kProblems,
-                          [&](const QString &file, const QString &folder) {
-                              opened << file << folder;
-                              return hasProgram;
-                          });
+    const QString longMessage = QString("\"Hand\" names the parent \"Watch\", ").repeated(20) + "end";
+    const vl::ThemeProblems problems = {
+        {4, vl::Severity::Error, "missing-parent", longMessage, {"Hand"}, {}},
+        {9, vl::Severity::Error, "missing-picture", "not found", {}, {"/t/x.bmp"}}};
+    ProblemsDialog dialog("/t/theme.INI", problems, [](const QString &, int) { return QString(); });
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTableView *table = dialog.Table();
-    const QRect cell = table->visualRect(table->model()->index(1, 2));
+    // The first problem is shown whole below the table, with its code.
+    QVERIFY(dialog.Details()->toPlainText().contains(longMessage));
+    QVERIFY(dialog.Details()->toPlainText().contains("[missing-parent]"));
+    QCOMPARE(table->model()->index(0, ProblemsDialog::MessageColumn).data(Qt::ToolTipRole),
+             QVariant(longMessage));
+    QTest::keyClick(table, Qt::Key_Down);
+    QVERIFY(dialog.Details()->toPlainText().contains("not found"));
+    QVERIFY(dialog.Details()->toPlainText().contains("/t/x.bmp"));
+}
+
+void TestProblemsDialog::doubleClickAndEnterOpenTheLine()
+{
+    QList<std::pair<QString, int>> opened;
+    QString failure;
+    ProblemsDialog dialog("/t/theme.INI", kProblems, [&](const QString &file, int line) {
+        opened.append({file, line});
+        return failure;
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableView *table = dialog.Table();
+    const QRect cell = table->visualRect(table->model()->index(1, ProblemsDialog::MessageColumn));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(opened, (QStringList{"/t/theme.INI", "/t"}));
-    hasProgram = false;
-    emit table->doubleClicked(table->model()->index(0, 0));
-    QCOMPARE(dialog.Hint()->text(), QString("The desktop has no program to open /t/theme.INI"));
+    QCOMPARE(opened, (QList<std::pair<QString, int>>{{"/t/theme.INI", 7}}));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    failure = "No text editor found";
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.last().second, 12);
+    QCOMPARE(dialog.Hint()->text(), failure);
+    QVERIFY(dialog.isVisible());
+}
+
+// The editor is started directly: every name reaches it as one argument, whatever it holds.
+void TestProblemsDialog::standInEditorGetsFileAndLine()
+{
+    QTemporaryDir bin;
+    const QString record = bin.filePath("arguments");
+    const QString program = bin.filePath("stand-in-editor");
+    WriteFileBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                               record.toUtf8() + "\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    const QString theme = bin.filePath("a theme; \"quoted\" $(touch x).INI");
+    WriteFileBytes(theme, "OBJID A\r\n");
+    TextEditor editor(config_.filePath("editor.ini"));
+    editor.StoreCommand("stand-in-editor --line %l %f");
+    ProblemsDialog dialog(theme, kProblems,
+                          [&](const QString &file, int line) { return editor.Open(file, line); });
+    dialog.Table()->setFocus();
+    QTest::keyClick(dialog.Table(), Qt::Key_Return);
+    QTRY_VERIFY(QFile::exists(record));
+    QTRY_COMPARE(ReadFileBytes(record), "--line\n3\n" + theme.toUtf8() + "\n");
+    QVERIFY(!QFile::exists(bin.filePath("x")));
+    qputenv("PATH", path);
+}
+
+void TestProblemsDialog::dialogKeepsItsSize()
+{
+    const QString settings = config_.filePath("sizes.ini");
+    {
+        ProblemsDialog dialog("/t/theme.INI", kProblems, {}, nullptr, settings);
+        dialog.resize(500, 300);
+    }
+    ProblemsDialog again("/t/theme.INI", kProblems, {}, nullptr, settings);
+    QCOMPARE(again.size(), QSize(500, 300));
 }
 
 void TestProblemsDialog::treeMenuOffersTheReport()
