@@ -108,7 +108,7 @@ QStringList DesktopExecArguments(const QString &exec, const QString &file)
             arguments << file;
             namesFile = true;
         } else if (word == u"%u" || word == u"%U") {
-            arguments << QUrl::fromLocalFile(file).toString();
+            arguments << QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
             namesFile = true;
         } else if (word.size() == 2 && word.at(0) == u'%' && word.at(1) != u'%') {
             continue; // %i, %c, %k and the deprecated codes

@@ -2,6 +2,7 @@
 #include "app/THETreeView.h"
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,6 +24,9 @@ private slots:
     void largeCommandResetsOnceAtItsEnd();
     void rightPressKeepsSelection();
     void keyPressSignalsBeforeTheTreeMoves();
+    void releaseWithoutItsPressIsIgnored();
+    void menuKeysOpenTheMenu_data();
+    void menuKeysOpenTheMenu();
     void dragScrollsInEdgeBands_data();
     void dragScrollsInEdgeBands();
 };
@@ -244,6 +248,63 @@ void TestTHETreeView::keyPressSignalsBeforeTheTreeMoves()
     QTest::keyClick(&view, Qt::Key_Up, {});
     QCOMPARE(atPress, nullptr);
     QCOMPARE(atRelease, tree.NodeAt(1));
+}
+
+// The key that closed a box elsewhere is released on the tree: no signal, so no preview.
+void TestTHETreeView::releaseWithoutItsPressIsIgnored()
+{
+    OutlineTree tree;
+    THETreeView view(tree);
+    FillTheme(tree, {"Alpha"});
+    QSignalSpy released(&view, &THETreeView::KeyReleased);
+    QSignalSpy input(&view, &THETreeView::InputReceived);
+    QTest::keyRelease(&view, Qt::Key_Return);
+    QTest::keyRelease(&view, Qt::Key_Escape);
+    QCOMPARE(released.size(), 0);
+    QCOMPARE(input.size(), 0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(released.size(), 1);
+    QCOMPARE(input.size(), 1);
+    QTest::keyRelease(&view, Qt::Key_Down);
+    QCOMPARE(released.size(), 1);
+}
+
+void TestTHETreeView::menuKeysOpenTheMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("mouseOpensMenu");
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << 0 << true;
+    QTest::newRow("Menu key, right click taken") << int(Qt::Key_Menu) << 0 << false;
+}
+
+void TestTHETreeView::menuKeysOpenTheMenu()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, mouseOpensMenu);
+    OutlineTree tree;
+    THETreeView view(tree);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    view.SetMouseOpensMenu(mouseOpensMenu);
+    FillTheme(tree, {"Alpha", "Beta"});
+    view.expandAll();
+    view.resize(200, 200);
+    view.SelectNode(tree.NodeAt(2));
+    QSignalSpy menus(&view, &QWidget::customContextMenuRequested);
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(menus.size(), 1);
+    // At the current node, in the viewport's coordinates, as a right click there would be.
+    QVERIFY(view.visualRect(view.currentIndex()).contains(menus.first().first().toPoint()));
+    QTest::keyClick(&view, Qt::Key_F10);
+    QCOMPARE(menus.size(), 1);
+
+    // A right click opens the menu only where the tree has no other use for it.
+    const QPoint at = view.visualRect(view.currentIndex()).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &click);
+    QCOMPARE(menus.size(), mouseOpensMenu ? 2 : 1);
 }
 
 void TestTHETreeView::dragScrollsInEdgeBands_data()

@@ -1,0 +1,222 @@
+#include "app/DirectoryListBox.h"
+#include "app/DriveComboBox.h"
+#include "app/FileListBox.h"
+#include "app/FilterComboBox.h"
+#include "app/TForm1.h"
+#include "app/THETreeView.h"
+#include "app/TwoPanelStatusBar.h"
+#include "support/MessageBoxCloser.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// The window driven from the keyboard alone, and described to assistive tools.
+class TestWindowKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tabGoesThroughTheControlsInOrder();
+    void shortcutsRunTheCommands_data();
+    void shortcutsRunTheCommands();
+    void focusIsVisibleOnEveryControl();
+    void everyControlIsNamedAndDescribed();
+    void rightTreeMenuFromTheKeyboard();
+
+private:
+    void ShowOnTheme(TForm1 &form);
+    QList<QWidget *> TabChain(TForm1 &form) const;
+
+    QTemporaryDir home_;
+};
+
+namespace {
+
+// Runs act on the next popup menu that comes up, once.
+void WhenMenuShown(const std::function<void(QMenu *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(menu);
+        }
+    });
+    timer->start();
+}
+
+void CollectAccessible(QAccessibleInterface *node, QList<QAccessibleInterface *> &found)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *child = node->child(i)) {
+            found << child;
+            CollectAccessible(child, found);
+        }
+    }
+}
+
+} // namespace
+
+void TestWindowKeyboard::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toLocal8Bit());
+    WriteFileBytes(home_.filePath("Theme/Clock.INI"),
+                   "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nIMAGEFILE clock.bmp\r\n!OBJECT\r\n");
+}
+
+void TestWindowKeyboard::ShowOnTheme(TForm1 &form)
+{
+    form.SetThemeDir(home_.filePath("Theme"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+QList<QWidget *> TestWindowKeyboard::TabChain(TForm1 &form) const
+{
+    return {form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1,
+            form.Analyse,        form.AddProperties,     form.Exporttofile,
+            form.TreeView1,      form.ObjectProps,       form.ScrollBox1,
+            form.FilterComboBox1};
+}
+
+void TestWindowKeyboard::tabGoesThroughTheControlsInOrder()
+{
+    TForm1 form;
+    ShowOnTheme(form);
+    form.activateWindow();
+    for (QPushButton *button : {form.Analyse, form.AddProperties, form.Exporttofile})
+        button->setEnabled(true);
+    const QList<QWidget *> chain = TabChain(form);
+    chain.first()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), chain.first());
+    for (qsizetype i = 1; i <= chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chain.at(i % chain.size()));
+    }
+}
+
+void TestWindowKeyboard::shortcutsRunTheCommands_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Analyse") << "Analyse"
+                             << "Analyse" << QKeySequence(Qt::ALT | Qt::Key_A);
+    QTest::newRow("Add Properties") << "AddProperties"
+                                    << "Add Properties" << QKeySequence(Qt::ALT | Qt::Key_P);
+    QTest::newRow("Export") << "Exporttofile"
+                            << "Export" << QKeySequence(Qt::ALT | Qt::Key_E);
+}
+
+void TestWindowKeyboard::shortcutsRunTheCommands()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, keys);
+    TForm1 form;
+    form.SetDocumentOpener([](const QString &, const QString &) {});
+    ShowOnTheme(form);
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+    auto *control = form.findChild<QPushButton *>(button);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->text(), caption);
+    QVERIFY2(control->toolTip().endsWith("(" + keys.toString(QKeySequence::NativeText) + ")"),
+             qPrintable(control->toolTip()));
+    int clicked = 0;
+    connect(control, &QPushButton::clicked, [&clicked] { ++clicked; });
+    // A disabled button's key does nothing.
+    QTest::keySequence(&form, keys);
+    QCOMPARE(clicked, 0);
+    control->setEnabled(true);
+    MessageBoxCloser closer;
+    QTest::keySequence(&form, keys);
+    QCOMPARE(clicked, 1);
+}
+
+void TestWindowKeyboard::focusIsVisibleOnEveryControl()
+{
+    TForm1 form;
+    ShowOnTheme(form);
+    form.activateWindow();
+    for (QPushButton *button : {form.Analyse, form.AddProperties, form.Exporttofile})
+        button->setEnabled(true);
+    for (QWidget *control : TabChain(form)) {
+        const QRect area(control->mapTo(&form, QPoint(0, 0)), control->size());
+        // Away from the control, then on it.
+        QWidget *elsewhere = control == form.TreeView1 ? form.ObjectProps : form.TreeView1;
+        elsewhere->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
+        const QImage without = form.grab(area).toImage();
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        const QImage with = form.grab(area).toImage();
+        QVERIFY2(with != without, qPrintable(control->objectName()));
+    }
+}
+
+void TestWindowKeyboard::everyControlIsNamedAndDescribed()
+{
+    TForm1 form;
+    ShowOnTheme(form);
+    QList<QAccessibleInterface *> found;
+    CollectAccessible(QAccessible::queryAccessibleInterface(&form), found);
+    QList<QWidget *> controls = TabChain(form);
+    controls << form.VLImage << form.StatusBar1 << form.StatusBar1->Panel(0)
+             << form.StatusBar1->Panel(1);
+    for (QWidget *control : controls) {
+        QAccessibleInterface *reached = nullptr;
+        for (QAccessibleInterface *node : found) {
+            if (node->object() == control)
+                reached = node;
+        }
+        QVERIFY2(reached != nullptr, qPrintable(control->objectName() + " is not reached"));
+        QVERIFY2(!reached->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!reached->text(QAccessible::Description).isEmpty(),
+                 qPrintable(control->objectName()));
+    }
+    // The buttons' names are their captions.
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.AddProperties)->text(QAccessible::Name),
+             QString("Add Properties"));
+}
+
+void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
+{
+    TForm1 form;
+    ShowOnTheme(form);
+    form.FileListBox1DblClick(home_.filePath("Theme/Clock.INI"));
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    form.ObjectProps->expandAll();
+    form.ObjectProps->setFocus();
+    MessageBoxCloser closer; // clock.bmp is not there
+    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
+    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
+    QCOMPARE(form.ObjectProps->SelectedNode()->Text(), std::string_view("IMAGEFILE clock.bmp"));
+    QStringList offered;
+    WhenMenuShown([&offered](QMenu *menu) {
+        for (const QAction *action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? "" : " (disabled)");
+        menu->close();
+    });
+    QTest::keyClick(form.ObjectProps, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(offered, (QStringList{"Open Picture", "Problems..."}));
+}
+
+QTEST_MAIN(TestWindowKeyboard)
+#include "tst_windowkeyboard.moc"
