@@ -82,7 +82,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
                        formatOption, maxMemoryOption, geometryOption});
     parser.addPositionalArgument(
         QStringLiteral("THEME.INI"),
-        QStringLiteral("Theme file to open, as if it were clicked in the file list."),
+        QStringLiteral("Theme file to open, as if it were clicked in the file list (or a folder "
+                       "to open in the folder list)."),
         QStringLiteral("[THEME.INI]"));
 
     if (!parser.parse(arguments))
