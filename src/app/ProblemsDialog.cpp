@@ -83,6 +83,8 @@ ProblemsDialog::ProblemsDialog(const QString &themePath, const vl::ThemeProblems
     connect(table_, &QAbstractItemView::activated, this, &ProblemsDialog::OpenAtProblem);
     if (proxy_->rowCount() > 0)
         table_->setCurrentIndex(proxy_->index(0, LineColumn));
+    // Enter opens the first problem at once.
+    table_->setFocus();
 }
 
 ProblemsDialog::~ProblemsDialog()

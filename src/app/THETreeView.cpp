@@ -169,7 +169,8 @@ void THETreeView::keyReleaseEvent(QKeyEvent *event)
 // At the current node, as a right click there would.
 void THETreeView::OpenMenuFromKeyboard()
 {
-    const QRect cell = visualRect(currentIndex());
+    // The part of the node's row that is on screen: a wide column reaches far to the right.
+    const QRect cell = visualRect(currentIndex()).intersected(viewport()->rect());
     const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(this, &menu);

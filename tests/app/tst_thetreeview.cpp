@@ -296,7 +296,8 @@ void TestTHETreeView::menuKeysOpenTheMenu()
     QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(menus.size(), 1);
     // At the current node, in the viewport's coordinates, as a right click there would be.
-    QVERIFY(view.visualRect(view.currentIndex()).contains(menus.first().first().toPoint()));
+    const QRect shown = view.visualRect(view.currentIndex()).intersected(view.viewport()->rect());
+    QVERIFY(shown.contains(menus.first().first().toPoint()));
     QTest::keyClick(&view, Qt::Key_F10);
     QCOMPARE(menus.size(), 1);
 
