@@ -132,7 +132,9 @@ const QRegularExpression kStatus0(
 const QRegularExpression
     kStatus1("^(|Object : \\d+|Getting List Of Parents\\.\\.\\.|Adding Child Objects\\.\\.\\.|"
              "Object : \\d+ of \\d+|All Objects Updated!|Adding for [\\s\\S]*|"
-             "Left click on a bitmap to view it\\. Then right click to edit\\.)$");
+             "Left click on a bitmap to view it\\. Then right click to edit\\.|"
+             // Why a command failed, in the words of the problems report.
+             "Line \\d+: [\\s\\S]* \\[(lf-line-ends|end-of-text|objid-at-end|unclosed-object)\\])$");
 const QString kImagesHint = "Left click on a bitmap to view it. Then right click to edit.";
 // Error boxes a command may end with.
 const QString kListError = "^List index out of bounds \\(\\d+\\)$";
@@ -771,8 +773,11 @@ private:
         }
         for (const Launch &launch : launches_) {
             const bool isExport = launch.file == QDir::home().filePath("VL Theme Analysis.Txt");
-            Expect(isExport || (vl::IsPictureFile(launch.file) &&
-                                launch.folder == form_->Workspace().CurrentThemeDir.c_str()),
+            // A picture beside one of the themes, with that theme's folder.
+            const bool themeFolder =
+                launch.folder == ThemeDir() || launch.folder == ThemeDir() + "/Other";
+            Expect(isExport || (vl::IsPictureFile(launch.file) && themeFolder &&
+                                launch.file.startsWith(launch.folder + "/")),
                    "opened: " + launch.file);
         }
     }
