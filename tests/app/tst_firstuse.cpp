@@ -8,6 +8,7 @@
 #include "support/ProgramRun.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/WhenShown.h"
 
 #include <QDir>
 #include <QLabel>
@@ -74,21 +75,6 @@ QStringList CheckRows(const QByteArray &report)
             rows << match.captured(1) + ':' + match.captured(2);
     }
     return rows;
-}
-
-// Runs act on the next modal dialog that comes up, once.
-void WhenDialogShown(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *shown = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(shown);
-        }
-    });
-    timer->start();
 }
 
 } // namespace
@@ -170,9 +156,8 @@ void TestFirstUse::picturesComeFromBesideTheTheme()
 {
     TForm1 form;
     QStringList opened;
-    form.SetDocumentOpener([&](const QString &file, const QString &folder) {
-        opened << file << folder;
-    });
+    form.SetDocumentOpener(
+        [&](const QString &file, const QString &folder) { opened << file << folder; });
     OpenAsStarted(form);
     AnalyseWithPictures(form);
     SelectEntry(form, "IMAGEFILE clock.bmp");
@@ -215,12 +200,14 @@ void TestFirstUse::windowAndCheckListTheSameProblems()
     TForm1 form;
     OpenAsStarted(form);
     QStringList shown;
-    WhenDialogShown([&shown](QWidget *dialog) {
-        auto *problems = qobject_cast<ProblemsDialog *>(dialog);
-        QVERIFY(problems != nullptr);
-        shown = ProblemRows(problems->Table());
-        problems->reject();
-    });
+    WhenShown(
+        [&shown](QWidget *dialog) {
+            auto *problems = qobject_cast<ProblemsDialog *>(dialog);
+            QVERIFY(problems != nullptr);
+            shown = ProblemRows(problems->Table());
+            problems->reject();
+        },
+        false);
     form.ShowProblems();
     const ProgramResult check =
         RunProgram(QStringLiteral(VL_BINARY_DIR "/vlanalyse"), {"--check", Theme()});
@@ -252,9 +239,8 @@ void TestFirstUse::closingKeyDoesNotBringTheBoxBack()
     // The box takes the key's press and closes; its release reaches the tree afterwards.
     closer.SetHook([&](QMessageBox &) {
         ++boxes;
-        QTimer::singleShot(0, form.ObjectProps, [&form, key] {
-            QTest::keyRelease(form.ObjectProps, Qt::Key(key));
-        });
+        QTimer::singleShot(0, form.ObjectProps,
+                           [&form, key] { QTest::keyRelease(form.ObjectProps, Qt::Key(key)); });
     });
     QTest::keyClick(form.ObjectProps, Qt::Key_Down);
     QCOMPARE(form.ObjectProps->SelectedNode()->Text(), std::string_view("IMAGEFILE lost.bmp"));
@@ -298,8 +284,7 @@ void TestFirstUse::failureCauseIsNamed_data()
     QTest::newRow("pictures of an object cut short")
         << QByteArray("OBJECT\r\nOBJID A\r\nPARENTID 0\r\nCOMMENTS\r\nhi\r\n!COMMENTS\r\n"
                       "IMAGEFILE a.bmp\r\n")
-        << true
-        << "Line 2: no \"!OBJECT\" line follows \"OBJID A\"";
+        << true << "Line 2: no \"!OBJECT\" line follows \"OBJID A\"";
 }
 
 void TestFirstUse::failureCauseIsNamed()

@@ -1,9 +1,10 @@
 #include "app/ProblemsDialog.h"
-#include "app/TextEditor.h"
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
+#include "app/TextEditor.h"
 #include "app/TwoPanelStatusBar.h"
 #include "support/TestSupport.h"
+#include "support/WhenShown.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,23 +34,6 @@ QStringList Column(const QTableView *table, int column)
     return texts;
 }
 
-// Runs check on the next popup menu (or modal dialog) that comes up, once.
-void WhenShown(const std::function<void(QWidget *)> &check, bool popup = true)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, check, popup] {
-        QWidget *shown =
-            popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
-        if (shown == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        check(shown);
-    });
-    timer->start();
-}
-
 } // namespace
 
 class TestProblemsDialog : public QObject
@@ -77,7 +61,8 @@ void TestProblemsDialog::initTestCase()
 
 void TestProblemsDialog::tableSortsAndFilters()
 {
-    ProblemsDialog dialog("/t/theme.INI", kProblems, [](const QString &, int) { return QString(); });
+    ProblemsDialog dialog("/t/theme.INI", kProblems,
+                          [](const QString &, int) { return QString(); });
     QTableView *table = dialog.Table();
     QCOMPARE(Column(table, ProblemsDialog::LineColumn), (QStringList{"3", "7", "12", "20"}));
     QCOMPARE(Column(table, ProblemsDialog::MessageColumn).at(1), QString("a"));
@@ -99,7 +84,8 @@ void TestProblemsDialog::tableSortsAndFilters()
 
 void TestProblemsDialog::wholeMessageIsReadable()
 {
-    const QString longMessage = QString("\"Hand\" names the parent \"Watch\", ").repeated(20) + "end";
+    const QString longMessage =
+        QString("\"Hand\" names the parent \"Watch\", ").repeated(20) + "end";
     const vl::ThemeProblems problems = {
         {4, vl::Severity::Error, "missing-parent", longMessage, {"Hand"}, {}},
         {9, vl::Severity::Error, "missing-picture", "not found", {}, {"/t/x.bmp"}}};
@@ -149,7 +135,7 @@ void TestProblemsDialog::standInEditorGetsFileAndLine()
     const QString record = bin.filePath("arguments");
     const QString program = bin.filePath("stand-in-editor");
     WriteFileBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                               record.toUtf8() + "\"\n");
+                                record.toUtf8() + "\"\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);

@@ -7,6 +7,7 @@
 #include "app/TwoPanelStatusBar.h"
 #include "support/MessageBoxCloser.h"
 #include "support/TestSupport.h"
+#include "support/WhenShown.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -43,21 +44,6 @@ private:
 
 namespace {
 
-// Runs act on the next popup menu that comes up, once.
-void WhenMenuShown(const std::function<void(QMenu *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(menu);
-        }
-    });
-    timer->start();
-}
-
 void CollectAccessible(QAccessibleInterface *node, QList<QAccessibleInterface *> &found)
 {
     for (int i = 0; i < node->childCount(); ++i) {
@@ -88,10 +74,9 @@ void TestWindowKeyboard::ShowOnTheme(TForm1 &form)
 
 QList<QWidget *> TestWindowKeyboard::TabChain(TForm1 &form) const
 {
-    return {form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1,
-            form.Analyse,        form.AddProperties,     form.Exporttofile,
-            form.TreeView1,      form.ObjectProps,       form.ScrollBox1,
-            form.FilterComboBox1};
+    return {form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1, form.Analyse,
+            form.AddProperties,  form.Exporttofile,      form.TreeView1,    form.ObjectProps,
+            form.ScrollBox1,     form.FilterComboBox1};
 }
 
 void TestWindowKeyboard::tabGoesThroughTheControlsInOrder()
@@ -209,7 +194,9 @@ void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
     QTest::keyClick(form.ObjectProps, Qt::Key_Down);
     QCOMPARE(form.ObjectProps->SelectedNode()->Text(), std::string_view("IMAGEFILE clock.bmp"));
     QStringList offered;
-    WhenMenuShown([&offered](QMenu *menu) {
+    WhenShown([&offered](QWidget *shown) {
+        auto *menu = qobject_cast<QMenu *>(shown);
+        QVERIFY(menu != nullptr);
         for (const QAction *action : menu->actions())
             offered << action->text() + (action->isEnabled() ? "" : " (disabled)");
         menu->close();
