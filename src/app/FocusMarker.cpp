@@ -73,6 +73,6 @@ void FocusMarker::paintEvent(QPaintEvent *)
     QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kWidth);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
-    painter.drawRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0,
-                                             -kWidth / 2.0));
+    painter.drawRect(
+        QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
 }

@@ -48,8 +48,7 @@ ProblemsDialog::ProblemsDialog(const QString &themePath, const vl::ThemeProblems
     : QDialog(parent), themePath_(themePath), opener_(std::move(opener)),
       settingsPath_(std::move(settingsPath)), model_(new QStandardItemModel(0, 4, this)),
       proxy_(new QSortFilterProxyModel(this)), table_(new QTableView(this)),
-      filter_(new QComboBox(this)), summary_(new QLabel(this)),
-      details_(new QPlainTextEdit(this)),
+      filter_(new QComboBox(this)), summary_(new QLabel(this)), details_(new QPlainTextEdit(this)),
       hint_(new QLabel(
           QStringLiteral("Double-click a problem or press Enter to open the theme at its line."),
           this))
@@ -142,9 +141,9 @@ void ProblemsDialog::FilterBySeverity(int choice)
 void ProblemsDialog::ShowDetails()
 {
     const QModelIndex current = table_->currentIndex();
-    details_->setPlainText(
-        current.isValid() ? current.siblingAtColumn(LineColumn).data(kDetailsRole).toString()
-                          : QString());
+    details_->setPlainText(current.isValid()
+                               ? current.siblingAtColumn(LineColumn).data(kDetailsRole).toString()
+                               : QString());
 }
 
 void ProblemsDialog::OpenAtProblem(const QModelIndex &index)

@@ -32,9 +32,8 @@ public:
     // Opens a file at a line in a text editor; returns why it could not, or the empty text.
     using LineOpener = std::function<QString(const QString &file, int line)>;
 
-    ProblemsDialog(const QString &themePath, const vl::ThemeProblems &problems,
-                   LineOpener opener, QWidget *parent = nullptr,
-                   QString settingsPath = AppSettings::Path());
+    ProblemsDialog(const QString &themePath, const vl::ThemeProblems &problems, LineOpener opener,
+                   QWidget *parent = nullptr, QString settingsPath = AppSettings::Path());
     ~ProblemsDialog() override;
 
     QTableView *Table() const { return table_; }

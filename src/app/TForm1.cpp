@@ -3,9 +3,9 @@
 #include "app/CommandRunner.h"
 #include "app/DirectoryListBox.h"
 #include "app/DriveComboBox.h"
-#include "app/FocusMarker.h"
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
+#include "app/FocusMarker.h"
 #include "app/HiddenTextList.h"
 #include "app/OutlineModel.h"
 #include "app/PictureLoader.h"
@@ -205,8 +205,7 @@ void TForm1::BindEvents()
     // A right click on ObjectProps opens the selected picture; its menu is the keyboard's.
     ObjectProps->setContextMenuPolicy(Qt::CustomContextMenu);
     ObjectProps->SetMouseOpensMenu(false);
-    connect(ObjectProps, &QWidget::customContextMenuRequested, this,
-            &TForm1::ShowPropertiesMenu);
+    connect(ObjectProps, &QWidget::customContextMenuRequested, this, &TForm1::ShowPropertiesMenu);
     ObjectProps->Model().SetNodeHints(
         [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
@@ -388,10 +387,10 @@ void TForm1::ShowFailureCause()
         return;
     try {
         // The pictures play no part in why a command failed: none is loaded.
-        const vl::ThemeProblems problems =
-            vl::CheckTheme(vl::FileNameBytes(themePath_), std::string(),
-                           [](const QString &, const std::string &) { return QString(); },
-                           workspace_.Memory.Limit());
+        const vl::ThemeProblems problems = vl::CheckTheme(
+            vl::FileNameBytes(themePath_), std::string(),
+            [](const QString &, const std::string &) { return QString(); },
+            workspace_.Memory.Limit());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
             StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
                                             .arg(cause->line)

@@ -22,8 +22,8 @@ bool IsInstalled(const QString &command)
 QString DefaultDesktopEntry(const QString &mimeType)
 {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             mimeType});
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit) {
         query.kill();
         return {};
@@ -38,10 +38,14 @@ TextEditor::TextEditor(QString settingsPath) : settingsPath_(std::move(settingsP
 const QStringList &TextEditor::KnownCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("kate --line %l %f"),   QStringLiteral("gedit +%l %f"),
-        QStringLiteral("gnome-text-editor +%l %f"), QStringLiteral("code --goto %f:%l"),
-        QStringLiteral("mousepad --line %l %f"), QStringLiteral("xed +%l %f"),
-        QStringLiteral("geany +%l %f"),        QStringLiteral("gvim +%l %f"),
+        QStringLiteral("kate --line %l %f"),
+        QStringLiteral("gedit +%l %f"),
+        QStringLiteral("gnome-text-editor +%l %f"),
+        QStringLiteral("code --goto %f:%l"),
+        QStringLiteral("mousepad --line %l %f"),
+        QStringLiteral("xed +%l %f"),
+        QStringLiteral("geany +%l %f"),
+        QStringLiteral("gvim +%l %f"),
     };
     return commands;
 }

@@ -49,10 +49,9 @@ QString ProblemSummary(const ThemeProblems &problems)
 
 const ThemeProblem *FailureCause(const ThemeProblems &problems)
 {
-    static const QStringList kCauses = {QStringLiteral("lf-line-ends"),
-                                        QStringLiteral("end-of-text"),
-                                        QStringLiteral("objid-at-end"),
-                                        QStringLiteral("unclosed-object")};
+    static const QStringList kCauses = {
+        QStringLiteral("lf-line-ends"), QStringLiteral("end-of-text"),
+        QStringLiteral("objid-at-end"), QStringLiteral("unclosed-object")};
     for (const ThemeProblem &problem : problems) {
         if (problem.severity == Severity::Error && kCauses.contains(problem.code))
             return &problem;

@@ -27,11 +27,12 @@ void TestEditorCommand::settingsCommand_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("line option") << "kate --line %l %f"
                                  << "/t/a.INI" << QStringList{"kate", "--line", "12", "/t/a.INI"};
-    QTest::newRow("joined in one word") << "code --goto %f:%l"
-                                        << "/t/a b.INI"
-                                        << QStringList{"code", "--goto", "/t/a b.INI:12"};
-    QTest::newRow("file appended when not named") << "mousepad"
-                                                  << "/t/a.INI" << QStringList{"mousepad", "/t/a.INI"};
+    QTest::newRow("joined in one word")
+        << "code --goto %f:%l"
+        << "/t/a b.INI" << QStringList{"code", "--goto", "/t/a b.INI:12"};
+    QTest::newRow("file appended when not named")
+        << "mousepad"
+        << "/t/a.INI" << QStringList{"mousepad", "/t/a.INI"};
     QTest::newRow("a file name stays one argument")
         << "gedit +%l %f"
         << "/t/x; rm -rf ~ \"$(id)\" 'q'.INI"
@@ -58,13 +59,10 @@ void TestEditorCommand::desktopExecLine_data()
 {
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("file code") << "gedit %U"
-                               << QStringList{"gedit", "file:///t/a%20b.INI"};
+    QTest::newRow("file code") << "gedit %U" << QStringList{"gedit", "file:///t/a%20b.INI"};
     QTest::newRow("path code, other codes dropped")
-        << "mousepad --icon %i %F %c"
-        << QStringList{"mousepad", "--icon", "/t/a b.INI"};
-    QTest::newRow("no code: the file is appended") << "xed"
-                                                   << QStringList{"xed", "/t/a b.INI"};
+        << "mousepad --icon %i %F %c" << QStringList{"mousepad", "--icon", "/t/a b.INI"};
+    QTest::newRow("no code: the file is appended") << "xed" << QStringList{"xed", "/t/a b.INI"};
     QTest::newRow("quoted program and escapes")
         << "\"/opt/an editor/run\" --title \"say \\\\\"hi\\\\\"\" %f"
         << QStringList{"/opt/an editor/run", "--title", "say \"hi\"", "/t/a b.INI"};

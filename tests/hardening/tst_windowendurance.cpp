@@ -129,12 +129,12 @@ const QRegularExpression kStatus0(
     "Finished Adding To Tree!|Sorting\\.\\.\\.|Sorted!|Searching For Comments\\.\\.\\.|"
     "Search Completed!|Adding Images\\.\\.\\.|\\d+ Images found!|Exporting to File\\.\\.\\.|"
     "Analysis Exported To File!)$");
-const QRegularExpression
-    kStatus1("^(|Object : \\d+|Getting List Of Parents\\.\\.\\.|Adding Child Objects\\.\\.\\.|"
-             "Object : \\d+ of \\d+|All Objects Updated!|Adding for [\\s\\S]*|"
-             "Left click on a bitmap to view it\\. Then right click to edit\\.|"
-             // Why a command failed, in the words of the problems report.
-             "Line \\d+: [\\s\\S]* \\[(lf-line-ends|end-of-text|objid-at-end|unclosed-object)\\])$");
+const QRegularExpression kStatus1(
+    "^(|Object : \\d+|Getting List Of Parents\\.\\.\\.|Adding Child Objects\\.\\.\\.|"
+    "Object : \\d+ of \\d+|All Objects Updated!|Adding for [\\s\\S]*|"
+    "Left click on a bitmap to view it\\. Then right click to edit\\.|"
+    // Why a command failed, in the words of the problems report.
+    "Line \\d+: [\\s\\S]* \\[(lf-line-ends|end-of-text|objid-at-end|unclosed-object)\\])$");
 const QString kImagesHint = "Left click on a bitmap to view it. Then right click to edit.";
 // Error boxes a command may end with.
 const QString kListError = "^List index out of bounds \\(\\d+\\)$";
