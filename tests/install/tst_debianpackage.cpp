@@ -26,6 +26,7 @@ private slots:
     void copyrightCarriesTheLicence();
     void manPageCitesCarriedDocumentation();
     void changelogNamesTheRelease();
+    void lintianFindsNoErrorOrWarning();
     void extractedProgramRuns_data();
     void extractedProgramRuns();
 
@@ -199,6 +200,24 @@ void TestDebianPackage::changelogNamesTheRelease()
     QVERIFY2(metainfo.contains(QStringLiteral("<release version=\"%1\" date=\"%2\"")
                                    .arg(kProgramVersion, released.toString(Qt::ISODate))),
              qPrintable(released.toString(Qt::ISODate)));
+}
+
+void TestDebianPackage::lintianFindsNoErrorOrWarning()
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    QVERIFY2(!lintian.isEmpty(), "lintian is missing: scripts/install-deps.sh installs it");
+    // Every tag down to the pedantic ones is printed; informational ones may stay, errors and
+    // warnings may not. The user's lintian settings play no part.
+    const ProgramResult run =
+        RunProgram(lintian, {"--no-cfg", "--info", "--display-info", "--pedantic", "--fail-on",
+                             "error,warning", package_});
+    QVERIFY(run.started);
+    QStringList complaints;
+    for (const QByteArray &line : run.out.split('\n'))
+        if (line.startsWith("E: ") || line.startsWith("W: "))
+            complaints << QString::fromUtf8(line);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(u'\n')));
+    QVERIFY2(run.exitCode == 0, (run.out + run.err).constData());
 }
 
 void TestDebianPackage::extractedProgramRuns_data()
