@@ -3,6 +3,48 @@
 set(VL_MAINTAINER "Vantelle Theme Analyser maintainers <maintainers@vlanalyse.example>"
     CACHE STRING "The Debian package's Maintainer field")
 
+# What Debian wants in the package's documentation folder: the licence in the machine-readable
+# copyright format, and the changelog, compressed. The version carries no Debian revision, so
+# the package is a native one and its changelog is changelog.gz.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+set(VL_LICENSE_TEXT)
+set(license_body OFF)
+foreach(line IN LISTS license_lines)
+  if(line MATCHES "^Permission ")
+    set(license_body ON)
+  endif()
+  if(NOT license_body)
+    continue() # the title and the copyright line: the copyright file has fields for them
+  elseif(line STREQUAL "")
+    string(APPEND VL_LICENSE_TEXT " .\n")
+  else()
+    string(APPEND VL_LICENSE_TEXT " ${line}\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" VL_LICENSE_TEXT "${VL_LICENSE_TEXT}")
+configure_file(data/debian/copyright.in ${CMAKE_BINARY_DIR}/debian/copyright @ONLY)
+
+execute_process(COMMAND date -u -R -d "${VL_RELEASE_DATE}" OUTPUT_VARIABLE VL_RELEASE_DATE_RFC2822
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(data/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  COMMAND ${GZIP} -9nf -k ${CMAKE_BINARY_DIR}/debian/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
+  VERBATIM)
+add_custom_target(debian_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${VL_DOC_DIR})
+
+# A stripped install (the package's) also drops the compiler's notes, as Debian's own
+# packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vlanalyse\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vlanalyse)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -10,6 +10,7 @@
 #include "app/OutlineModel.h"
 #include "app/PictureLoader.h"
 #include "app/ProblemsDialog.h"
+#include "app/ProgramIcon.h"
 #include "app/THETreeView.h"
 #include "app/ThemeFolderLookup.h"
 #include "app/TwoPanelStatusBar.h"
@@ -73,6 +74,7 @@ void TForm1::SetUpWindow()
     setObjectName(QStringLiteral("Form1"));
     // The caption is the window's fixed text; it does not follow the program's version.
     setWindowTitle(QStringLiteral("Vantelle Theme Analyser v 0.01"));
+    setWindowIcon(ProgramIcon());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);

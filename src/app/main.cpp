@@ -2,6 +2,7 @@
 #include "app/CheckMode.h"
 #include "app/CommandLine.h"
 #include "app/GeometryDump.h"
+#include "app/ProgramIcon.h"
 #include "app/TForm1.h"
 #include "app/Version.h"
 #include "app/WindowPlacement.h"
@@ -95,6 +96,8 @@ int RunGeometryDump(int argc, char **argv, const CommandLineRequest &request)
 int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 {
     QApplication app(argc, argv);
+    // The window's icon, and that of every box it opens.
+    QApplication::setWindowIcon(ProgramIcon());
     TForm1 form;
     if (request.maxMemory > 0)
         form.Workspace().Memory.SetLimit(request.maxMemory);

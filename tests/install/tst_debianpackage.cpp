@@ -2,10 +2,12 @@
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 // The Debian package made from the install rules: its fields, its files, and the program
@@ -21,6 +23,10 @@ private slots:
     void carriesEveryFile_data();
     void carriesEveryFile();
     void iconSizesAreDrawnToSize();
+    void copyrightCarriesTheLicence();
+    void manPageCitesCarriedDocumentation();
+    void changelogNamesTheRelease();
+    void lintianFindsNoErrorOrWarning();
     void extractedProgramRuns_data();
     void extractedProgramRuns();
 
@@ -110,6 +116,9 @@ void TestDebianPackage::carriesEveryFile_data()
     QTest::newRow("scalable icon") << "usr/share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
     QTest::newRow("theme file type") << "usr/share/mime/packages/" + kAppId + ".xml";
     QTest::newRow("man page") << "usr/share/man/man1/vlanalyse.1.gz";
+    QTest::newRow("copyright") << "usr/share/doc/vlanalyse/copyright";
+    QTest::newRow("changelog") << "usr/share/doc/vlanalyse/changelog.gz";
+    QTest::newRow("check documentation") << "usr/share/doc/vlanalyse/checking.md";
 }
 
 void TestDebianPackage::carriesEveryFile()
@@ -133,6 +142,82 @@ void TestDebianPackage::iconSizesAreDrawnToSize()
         QVERIFY2(!icon.isNull(), qPrintable(path));
         QCOMPARE(icon.size(), QSize(size, size));
     }
+}
+
+void TestDebianPackage::copyrightCarriesTheLicence()
+{
+    // In the machine-readable format: one paragraph for every file, under the MIT licence,
+    // whose text is that of LICENSE.
+    const QString copyright =
+        QString::fromUtf8(ReadFileBytes(Extracted("usr/share/doc/vlanalyse/copyright")));
+    QVERIFY(copyright.startsWith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    QVERIFY(copyright.contains("\nUpstream-Name: vlanalyse\n"));
+    QVERIFY(copyright.contains("\n\nFiles: *\nCopyright: 2026 Vantelle Theme Analyser "
+                               "maintainers\nLicense: MIT\n"));
+    const QString licence =
+        QString::fromUtf8(ReadFileBytes(QStringLiteral(VL_SOURCE_DIR "/LICENSE")));
+    QVERIFY(licence.startsWith("MIT License\n"));
+    QString text = licence.mid(licence.indexOf("Permission ")).trimmed();
+    text.replace("\n\n", "\n.\n").replace("\n", "\n ");
+    QVERIFY2(copyright.endsWith("\n\nLicense: MIT\n " + text + "\n"), qPrintable(copyright));
+}
+
+void TestDebianPackage::manPageCitesCarriedDocumentation()
+{
+    const ProgramResult manPage =
+        RunTool("gzip", {"-dc", Extracted("usr/share/man/man1/vlanalyse.1.gz")});
+    QVERIFY(manPage.started && manPage.exitCode == 0);
+    // Every file of the documentation folder that the man page names is in the package.
+    static const QRegularExpression cited(QStringLiteral("/usr/share/doc/vlanalyse/[\\w.-]*\\w"));
+    QStringList paths;
+    for (const QRegularExpressionMatch &match : cited.globalMatch(QString::fromUtf8(manPage.out)))
+        paths << match.captured();
+    QVERIFY(paths.contains("/usr/share/doc/vlanalyse/checking.md"));
+    for (const QString &path : paths)
+        QVERIFY2(QFileInfo(Extracted(path.mid(1))).isFile(), qPrintable(path));
+}
+
+void TestDebianPackage::changelogNamesTheRelease()
+{
+    const QString changelog = work_.filePath(QStringLiteral("changelog"));
+    const ProgramResult unpacked =
+        RunTool("gzip", {"-dc", Extracted("usr/share/doc/vlanalyse/changelog.gz")});
+    QVERIFY(unpacked.started && unpacked.exitCode == 0);
+    WriteFileBytes(changelog, unpacked.out);
+    const auto entry = [&changelog](const QString &field) {
+        return QString::fromUtf8(
+            RunTool("dpkg-parsechangelog", {"-l", changelog, "-S", field}).out.trimmed());
+    };
+    QCOMPARE(entry("Version"), QString::fromLatin1(kProgramVersion));
+    QCOMPARE(entry("Distribution"), QStringLiteral("unstable"));
+    QCOMPARE(entry("Maintainer"), Field("Maintainer"));
+    // Released on the day the metainfo gives for this version.
+    const QDate released =
+        QDateTime::fromSecsSinceEpoch(entry("Timestamp").toLongLong(), QTimeZone::utc()).date();
+    const QString metainfo = QString::fromUtf8(
+        ReadFileBytes(QStringLiteral(VL_BINARY_DIR "/data/") + kAppId + ".metainfo.xml"));
+    QVERIFY2(metainfo.contains(QStringLiteral("<release version=\"%1\" date=\"%2\"")
+                                   .arg(kProgramVersion, released.toString(Qt::ISODate))),
+             qPrintable(released.toString(Qt::ISODate)));
+}
+
+void TestDebianPackage::lintianFindsNoErrorOrWarning()
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    QVERIFY2(!lintian.isEmpty(), "lintian is missing: scripts/install-deps.sh installs it");
+    // Every tag down to the pedantic ones is printed; informational ones may stay, errors and
+    // warnings may not. The user's lintian settings play no part.
+    const ProgramResult run =
+        RunProgram(lintian, {"--no-cfg", "--info", "--display-info", "--pedantic", "--fail-on",
+                             "error,warning", package_});
+    QVERIFY(run.started);
+    QStringList complaints;
+    for (const QByteArray &line : run.out.split('\n'))
+        if (line.startsWith("E: ") || line.startsWith("W: "))
+            complaints << QString::fromUtf8(line);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(u'\n')));
+    QVERIFY2(run.exitCode == 0, (run.out + run.err).constData());
 }
 
 void TestDebianPackage::extractedProgramRuns_data()

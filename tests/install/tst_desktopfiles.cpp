@@ -20,6 +20,7 @@ private slots:
     void validatorsFindNothing();
     void manPageNamesEveryOption();
     void versionAndIdAgreeEverywhere();
+    void licenceIsTheProjectsOwn();
     void themeFilesAreKnownByTheirContent_data();
     void themeFilesAreKnownByTheirContent();
 };
@@ -115,6 +116,13 @@ void TestDesktopFiles::versionAndIdAgreeEverywhere()
     const QString manPage = QString::fromUtf8(ReadFileBytes(BuiltData("vlanalyse.1")));
     QVERIFY(manPage.startsWith(QStringLiteral(".TH VLANALYSE 1 ")));
     QVERIFY(manPage.section(u'\n', 0, 0).contains(QStringLiteral("\"vlanalyse %1\"").arg(version)));
+}
+
+void TestDesktopFiles::licenceIsTheProjectsOwn()
+{
+    const QString metainfo = QString::fromUtf8(ReadFileBytes(BuiltData(kAppId + ".metainfo.xml")));
+    QVERIFY(metainfo.contains("<project_license>MIT</project_license>"));
+    QVERIFY(ReadFileBytes(QStringLiteral(VL_SOURCE_DIR "/LICENSE")).startsWith("MIT License\n"));
 }
 
 void TestDesktopFiles::themeFilesAreKnownByTheirContent_data()
