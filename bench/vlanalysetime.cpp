@@ -6,9 +6,9 @@
 
 #include "MemoryPeak.h"
 #include "Stopwatch.h"
-#include "core/AnalysisErrors.h"
-#include "core/QuietHost.h"
-#include "core/ThemeCommands.h"
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/text/AnalysisErrors.h"
 
 #include <cstdio>
 

@@ -3,9 +3,9 @@
 //   vlliteral FILE
 
 #include "Stopwatch.h"
-#include "core/AnalysisErrors.h"
-#include "core/QuietHost.h"
-#include "core/ThemeCommands.h"
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/LiteralAnalysis.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // whatever the one before it did, as a user may press every button after an error. The
 // outline is kept small, so that the analysis can also be checked against the plain
 // reference analysis on every input.
-#include "core/AnalysisErrors.h"
-#include "core/QuietHost.h"
-#include "core/ThemeCommands.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/analysis/ThemeWorkspace.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/LiteralAnalysis.h"
 #include "support/OutlineText.h"
 

@@ -1,10 +1,10 @@
 #include "app/BatchMode.h"
 
-#include "core/AnalysisErrors.h"
-#include "core/BytePaths.h"
-#include "core/QuietHost.h"
-#include "core/ThemeCommands.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/analysis/ThemeWorkspace.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/BytePaths.h"
 
 #include <exception>
 

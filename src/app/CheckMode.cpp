@@ -1,9 +1,9 @@
 #include "app/CheckMode.h"
 
 #include "app/PictureLoader.h"
-#include "core/AnalysisErrors.h"
-#include "core/ThemeCheck.h"
-#include "core/ThemeReport.h"
+#include "core/check/ThemeCheck.h"
+#include "core/check/ThemeReport.h"
+#include "core/text/AnalysisErrors.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/Version.h"
-#include "core/MemoryBudget.h"
+#include "core/outline/MemoryBudget.h"
 
 #include <QCommandLineParser>
 

@@ -1,6 +1,6 @@
 #include "app/CommandRunner.h"
 
-#include "core/FileNameText.h"
+#include "core/text/FileNameText.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "app/DirectoryListBox.h"
 
-#include "core/AnalysisErrors.h"
+#include "core/text/AnalysisErrors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/DroppedItem.h"
 
-#include "core/BytePaths.h"
-#include "core/FileNameText.h"
+#include "core/text/BytePaths.h"
+#include "core/text/FileNameText.h"
 
 #include <QDir>
 #include <QFileInfo>

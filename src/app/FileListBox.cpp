@@ -1,7 +1,7 @@
 #include "app/FileListBox.h"
 
-#include "core/BytePaths.h"
-#include "core/FolderFiles.h"
+#include "core/text/BytePaths.h"
+#include "core/text/FolderFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
 #pragma once
 
 // The image entry rules live in the analysis core, beside the picture path resolver.
-#include "core/ImageEntry.h"
+#include "core/analysis/ImageEntry.h"

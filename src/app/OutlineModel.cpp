@@ -1,7 +1,7 @@
 #include "app/OutlineModel.h"
 
-#include "core/AnalysisErrors.h"
-#include "core/Windows1252.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/Windows1252.h"
 
 OutlineModel::OutlineModel(vl::OutlineTree &tree, QObject *parent)
     : QAbstractItemModel(parent), tree_(tree)

@@ -1,6 +1,6 @@
 #include "app/PictureHints.h"
 
-#include "core/ImageEntry.h"
+#include "core/analysis/ImageEntry.h"
 
 #include <QApplication>
 #include <QFile>

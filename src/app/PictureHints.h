@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/OutlineTree.h"
-#include "core/PicturePath.h"
+#include "core/outline/OutlineTree.h"
+#include "core/text/PicturePath.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "app/PictureLoader.h"
 
-#include "core/ImageEntry.h"
+#include "core/analysis/ImageEntry.h"
 
 #include <QDir>
 #include <QFile>

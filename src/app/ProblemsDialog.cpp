@@ -1,6 +1,6 @@
 #include "app/ProblemsDialog.h"
 
-#include "core/ThemeReport.h"
+#include "core/check/ThemeReport.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
-#include "core/ThemeProblem.h"
+#include "core/check/ThemeProblem.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandHost.h"
+#include "core/analysis/CommandHost.h"
 
 // The screen cursor of the commands: busy and arrow hold over the whole application
 // through one override cursor; default removes it, so each control shows its own.

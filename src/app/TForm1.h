@@ -6,9 +6,9 @@
 #include "app/ScreenCursor.h"
 #include "app/TextEditor.h"
 #include "app/ThrottledEventPump.h"
-#include "core/CommandHost.h"
-#include "core/ThemeCommands.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/CommandHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/analysis/ThemeWorkspace.h"
 
 #include <QWidget>
 

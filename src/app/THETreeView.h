@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OutlineTree.h"
+#include "core/outline/OutlineTree.h"
 
 #include <QTreeView>
 

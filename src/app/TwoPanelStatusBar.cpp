@@ -1,6 +1,6 @@
 #include "app/TwoPanelStatusBar.h"
 
-#include "core/Windows1252.h"
+#include "core/text/Windows1252.h"
 
 #include <QLabel>
 

@@ -6,7 +6,7 @@
 #include "app/TForm1.h"
 #include "app/Version.h"
 #include "app/WindowPlacement.h"
-#include "core/FileNameText.h"
+#include "core/text/FileNameText.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "app/DriveComboBox.h"
 #include "app/FileListBox.h"
 #include "app/FilterComboBox.h"
-#include "core/AnalysisErrors.h"
+#include "core/text/AnalysisErrors.h"
 
 #include <QDir>
 #include <QFile>

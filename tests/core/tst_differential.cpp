@@ -2,8 +2,8 @@
 // every list, both outlines, the error if any, the status texts, the cursor and
 // the buttons must agree.
 
-#include "core/AnalysisErrors.h"
-#include "core/ThemeCommands.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/LiteralAnalysis.h"
 #include "support/OutlineText.h"
 #include "support/RecordingHost.h"

@@ -1,5 +1,5 @@
-#include "core/FileNameText.h"
-#include "core/FolderFiles.h"
+#include "core/text/FileNameText.h"
+#include "core/text/FolderFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 // for: the first line holding "OBJID " + a name, the next line holding a keyword, the parent
 // lines naming an identifier.
 
-#include "core/IdentifierIndex.h"
-#include "core/LineMarks.h"
-#include "core/NextLineIndex.h"
-#include "core/ParentLineIndex.h"
-#include "core/TextFunctions.h"
-#include "core/TextList.h"
-#include "core/TextSlots.h"
+#include "core/index/IdentifierIndex.h"
+#include "core/index/LineMarks.h"
+#include "core/index/NextLineIndex.h"
+#include "core/index/ParentLineIndex.h"
+#include "core/index/TextSlots.h"
+#include "core/text/TextFunctions.h"
+#include "core/text/TextList.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "core/AnalysisErrors.h"
-#include "core/MemoryBudget.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/ThemeWorkspace.h"
+#include "core/outline/MemoryBudget.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/AnalysisErrors.h"
-#include "core/ThemeCommands.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/WorkspaceText.h"

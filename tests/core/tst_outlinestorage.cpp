@@ -1,8 +1,8 @@
 // Where an outline keeps its nodes and texts: views of held text blocks, copies of anything
 // else, and texts that stay right when the storage reuses freed nodes and moves its copies.
 
-#include "core/MemoryBudget.h"
-#include "core/OutlineTree.h"
+#include "core/outline/MemoryBudget.h"
+#include "core/outline/OutlineTree.h"
 #include "support/OutlineText.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/AnalysisErrors.h"
-#include "core/OutlineTree.h"
+#include "core/outline/OutlineTree.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/ImageEntry.h"
-#include "core/PicturePath.h"
+#include "core/analysis/ImageEntry.h"
+#include "core/text/PicturePath.h"
 
 #include <QTemporaryDir>
 #include <QTest>

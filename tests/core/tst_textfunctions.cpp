@@ -1,7 +1,7 @@
-#include "core/AnalysisErrors.h"
-#include "core/TextFunctions.h"
-#include "core/TextList.h"
-#include "core/Windows1252.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/TextFunctions.h"
+#include "core/text/TextList.h"
+#include "core/text/Windows1252.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // Theme files that are hostile by accident or on purpose, through the commands the window
 // runs: each ends with the specified result or with an error that names the cause, in a
 // few seconds, and leaves nothing half done that the next command would trip over.
-#include "core/AnalysisErrors.h"
-#include "core/ThemeCommands.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/analysis/ThemeWorkspace.h"
+#include "core/text/AnalysisErrors.h"
 #include "support/LiteralAnalysis.h"
 #include "support/OutlineText.h"
 #include "support/RecordingHost.h"

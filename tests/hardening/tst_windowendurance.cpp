@@ -13,7 +13,7 @@
 #include "app/TForm1.h"
 #include "app/THETreeView.h"
 #include "app/TwoPanelStatusBar.h"
-#include "core/Windows1252.h"
+#include "core/text/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 #include "support/DragAndDrop.h"
 #include "support/MessageBoxCloser.h"

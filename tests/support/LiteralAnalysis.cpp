@@ -1,6 +1,6 @@
 #include "support/LiteralAnalysis.h"
 
-#include "core/TextFunctions.h"
+#include "core/text/TextFunctions.h"
 
 using vl::CommandButton;
 using vl::CursorShape;

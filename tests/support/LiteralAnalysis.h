@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CommandHost.h"
-#include "core/ThemeWorkspace.h"
+#include "core/analysis/CommandHost.h"
+#include "core/analysis/ThemeWorkspace.h"
 
 #include <string>
 

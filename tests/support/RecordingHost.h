@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandHost.h"
+#include "core/analysis/CommandHost.h"
 
 #include <map>
 #include <string>

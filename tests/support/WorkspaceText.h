@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TextList.h"
+#include "core/text/TextList.h"
 
 #include <QStringList>
 

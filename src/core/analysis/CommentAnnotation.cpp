@@ -1,0 +1,85 @@
+#include "core/analysis/CommentAnnotation.h"
+
+#include "core/index/IdentifierIndex.h"
+#include "core/index/LineMarks.h"
+#include "core/index/NextLineIndex.h"
+#include "core/index/ThemeLineIndex.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/TextFunctions.h"
+
+namespace vl {
+
+namespace {
+
+// Where every comment scan ends and where its comments begin, found once for the whole list,
+// so that a node's scan costs what it appends rather than the lines it passes.
+class CommentScan
+{
+public:
+    CommentScan(const TextList &themeList, const LineMarks &marks)
+        : lines_(themeList), ends_(marks, marks.Mask("!COMMENTS") | marks.Mask("!OBJECT")),
+          opens_(marks, marks.Mask("COMMENTS"))
+    {
+    }
+
+    // What the scan from identifierLine appends: " (" + line + ")" for every line after the
+    // first one containing "COMMENTS", up to the line that ends the scan (the first one
+    // containing "!COMMENTS" or "!OBJECT"). runsOff tells that no line ends it: the scan then
+    // reads past the end of the list.
+    std::string AnnotationFrom(int identifierLine, bool &runsOff) const
+    {
+        const int end = ends_.From(identifierLine);
+        runsOff = end == lines_.Count();
+        std::string annotation;
+        for (int i = opens_.From(identifierLine) + 1; i < end; ++i) {
+            annotation += " (";
+            annotation += lines_.At(i);
+            annotation += ")";
+        }
+        return annotation;
+    }
+
+private:
+    const TextList &lines_;
+    NextLineIndex ends_;
+    NextLineIndex opens_;
+};
+
+void AppendComments(OutlineTree &tree, OutlineNode *node, const CommentScan &comments,
+                    int identifierLine, int listLength)
+{
+    bool runsOff = false;
+    const std::string annotation = comments.AnnotationFrom(identifierLine, runsOff);
+    if (!annotation.empty())
+        tree.SetNodeText(node, std::string(tree.NodeText(node)) + annotation);
+    if (runsOff)
+        throw EListError(listLength);
+}
+
+} // namespace
+
+void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
+{
+    host.SetCursor(CursorShape::Busy);
+    OutlineTree &tree = workspace.TreeView1;
+    ThemeLineIndex &lines = workspace.ThemeLines();
+    IdentifierIndex &identifiers = lines.Identifiers();
+    const CommentScan comments(workspace.ThemeList, lines.Marks());
+    const int objects = tree.NodeCount() - 1;
+    for (int p = 1; p <= objects; ++p) {
+        host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +
+                                                   std::to_string(tree.NodeCount() - 1));
+        host.ProcessEvents();
+        OutlineNode *node = tree.NodeAt(p);
+        const std::string name = Trimmed(tree.NodeText(node));
+        host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
+        const int identifierLine = identifiers.FirstLineWith(name);
+        if (identifierLine >= 0)
+            AppendComments(tree, node, comments, identifierLine, workspace.ThemeList.Count());
+    }
+    host.SetCursor(CursorShape::Default);
+    host.ShowStatus(StatusPanel::Phase, "Search Completed!");
+    host.ShowStatus(StatusPanel::Progress, "All Objects Updated!");
+}
+
+} // namespace vl

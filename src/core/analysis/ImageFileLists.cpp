@@ -1,0 +1,115 @@
+#include "core/analysis/ImageFileLists.h"
+
+#include "core/index/IdentifierIndex.h"
+#include "core/index/LineMarks.h"
+#include "core/index/NextLineIndex.h"
+#include "core/index/ThemeLineIndex.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/TextFunctions.h"
+
+namespace vl {
+
+namespace {
+
+const std::string kRootText = "Theme";
+
+// The node of a tree at a position that moves forward, reached by stepping from the last one
+// instead of looking each up in the tree's position index. Nodes put first under the node
+// stand right after it, so stepping over them keeps the walk where a lookup would land.
+class PositionWalk
+{
+public:
+    explicit PositionWalk(const OutlineTree &tree) : tree_(tree), node_(tree.FirstNode()) {}
+
+    // Fails with ETreeError "Invalid index" past the last node, as a lookup would.
+    OutlineNode *Node() const
+    {
+        if (!node_)
+            throw ETreeError("Invalid index");
+        return node_;
+    }
+
+    void Advance(int steps)
+    {
+        for (; steps > 0 && node_; --steps)
+            node_ = tree_.NextNode(node_);
+    }
+
+private:
+    const OutlineTree &tree_;
+    OutlineNode *node_;
+};
+
+class ImageCollection
+{
+public:
+    ImageCollection(const TextList &themeList, const LineMarks &marks)
+        : lines_(themeList), ends_(marks, marks.Mask("!OBJECT")),
+          images_(marks, marks.Mask("IMAGEFILE"))
+    {
+    }
+
+    // Image lines after the object line, up to the first "!OBJECT", each put first under
+    // the target node of ObjectProps. Returns how many were added; fails with EListError
+    // when no "!OBJECT" line follows, after adding them.
+    int Collect(OutlineTree &objectProps, int objectLine, PositionWalk &target) const
+    {
+        const int end = ends_.From(objectLine + 1);
+        int made = 0;
+        for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
+            objectProps.PrependChild(target.Node(), lines_.At(i));
+            ++made;
+        }
+        if (end == lines_.Count())
+            throw EListError(end);
+        return made;
+    }
+
+private:
+    const TextList &lines_;
+    NextLineIndex ends_;
+    NextLineIndex images_;
+};
+
+} // namespace
+
+std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previousName)
+{
+    const int bracket = Pos("(", nodeText);
+    if (bracket > 0) // drops the blank before the first "(" (or whatever stands there)
+        return Trimmed(LeftText(nodeText, bracket - 2));
+    if (nodeText != kRootText)
+        return Trimmed(nodeText);
+    return previousName;
+}
+
+void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
+{
+    host.ShowStatus(StatusPanel::Phase, "Adding Images...");
+    ThemeLineIndex &lines = workspace.ThemeLines();
+    IdentifierIndex &identifiers = lines.Identifiers();
+    const ImageCollection images(workspace.ThemeList, lines.Marks());
+    // The image entries are theme lines as they stand: views of the file read, not copies.
+    workspace.ObjectProps.HoldTextBlocks(workspace.ThemeList.Blocks());
+    int added = 0;
+    std::string name;
+    // Entries made so far all stand before node i, so it sits added positions lower.
+    PositionWalk target(workspace.ObjectProps);
+    for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i, target.Advance(1)) {
+        const std::string_view text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
+        name = ObjectNameOfNode(text, name);
+        host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
+        if (text == kRootText)
+            continue;
+        host.ProcessEvents();
+        const int objectLine = identifiers.FirstLineWith(name);
+        if (objectLine >= 0) {
+            const int made = images.Collect(workspace.ObjectProps, objectLine, target);
+            added += made;
+            target.Advance(made);
+        }
+    }
+    host.ShowStatus(StatusPanel::Phase, std::to_string(added) + " Images found!");
+}
+
+} // namespace vl

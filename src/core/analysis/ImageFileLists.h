@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/analysis/CommandHost.h"
+#include "core/analysis/ThemeWorkspace.h"
+
+#include <string>
+
+namespace vl {
+
+// Hangs under each object's node of ObjectProps the ThemeList lines that name its image
+// files ("IMAGEFILE"), newest first, and reports the count. Fails with EListError when an
+// object's lines run to the end of ThemeList without a "!OBJECT" line.
+void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host);
+
+// The name by which a node's object is looked up, given the name of the node before it
+// (kept for a node whose text is exactly "Theme").
+std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previousName);
+
+} // namespace vl

@@ -1,0 +1,70 @@
+#include "core/analysis/ThemeFileReader.h"
+
+#include "core/text/TextFunctions.h"
+#include "core/text/ThemeTextFile.h"
+
+namespace vl {
+
+void CutBackToFirstNode(OutlineTree &tree)
+{
+    while (tree.NodeCount() > 1) {
+        OutlineNode *first = tree.NodeAt(0);
+        // Removing the first node's children at once ends where deleting position 1 one
+        // subtree at a time would, without shifting a long child list again and again.
+        if (tree.HasChildNodes(first))
+            tree.DeleteChildren(first);
+        else
+            tree.DeleteNode(tree.NodeAt(1));
+    }
+}
+
+void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment)
+{
+    if (Contains(line, "OBJECT"))
+        themeList.AddView(line);
+    if (Contains(line, "OBJID"))
+        themeList.AddView(line);
+    if (Contains(line, "PARENTID"))
+        themeList.AddView(line);
+    if (Contains(line, "COMMENTS"))
+        inComment = !inComment;
+    if (inComment)
+        themeList.AddView(line);
+    if (Contains(line, "!COMMENTS"))
+        themeList.AddView(line);
+    if (Contains(line, "IMAGEFILE"))
+        themeList.AddView(line);
+}
+
+void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
+                   ThemeReadObserver *observer)
+{
+    host.SetCursor(CursorShape::Busy);
+    host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
+    workspace.ThemeFile.clear();
+    workspace.ThemeList.Clear();
+    CutBackToFirstNode(workspace.TreeView1);
+    workspace.CheckList.Clear();
+    workspace.ObjectList.Clear();
+
+    // The kept lines are views into the file's bytes, held once however often a line is kept.
+    ThemeTextFile file(path);
+    workspace.ThemeList.HoldBlock(file.Block());
+    bool inComment = false;
+    std::string_view line;
+    while (file.ReadLine(line)) {
+        KeepThemeLine(workspace.ThemeList, line, inComment);
+        if (observer)
+            observer->LineRead(line, !file.AtEnd(), inComment);
+    }
+    workspace.ThemeList.ReleaseSpareRoom();
+    if (observer)
+        observer->TextEnded(file.EndOfTextOffset());
+
+    workspace.ThemeFile = path;
+    host.SetButtonEnabled(CommandButton::Analyse, true);
+    host.ShowStatus(StatusPanel::Phase, "Theme File Read!");
+    host.SetCursor(CursorShape::Arrow);
+}
+
+} // namespace vl

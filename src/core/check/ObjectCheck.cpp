@@ -1,0 +1,404 @@
+#include "core/check/ObjectCheck.h"
+
+#include "core/analysis/ImageFileLists.h"
+#include "core/analysis/ObjectTreeBuilder.h"
+#include "core/analysis/ParentScan.h"
+#include "core/index/IdentifierIndex.h"
+#include "core/index/LineMarks.h"
+#include "core/index/ThemeLineIndex.h"
+#include "core/text/TextFunctions.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace vl {
+
+namespace {
+
+// Names listed in a message; the problem's object list holds them all.
+constexpr int kNamesInMessage = 10;
+
+QString NameList(const QStringList &names)
+{
+    QStringList shown = names.mid(0, kNamesInMessage);
+    for (QString &name : shown)
+        name = u'"' + name + u'"';
+    QString list = shown.join(QStringLiteral(", "));
+    if (names.size() > kNamesInMessage)
+        list += QStringLiteral(" and %1 more").arg(names.size() - kNamesInMessage);
+    return list;
+}
+
+QString Counted(qsizetype count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// The objects left out with the ones a problem is about.
+QString UnderClause(const QStringList &under, const char *whom)
+{
+    if (under.isEmpty())
+        return {};
+    return QStringLiteral(", nor %1 the %2 under %3: %4")
+        .arg(QLatin1String(under.size() == 1 ? "is" : "are"),
+             Counted(under.size(), "object", "objects"), QLatin1String(whom), NameList(under));
+}
+
+// Strongly connected parts of a graph of n vertices given by its edges, found without
+// recursion: a cycle of a hundred thousand objects must not exhaust the stack.
+std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
+{
+    const int n = static_cast<int>(edges.size());
+    std::vector<int> index(edges.size(), -1), low(edges.size(), 0);
+    std::vector<bool> onStack(edges.size(), false);
+    std::vector<int> stack;
+    std::vector<std::pair<int, size_t>> calls;
+    std::vector<std::vector<int>> cycles;
+    int counter = 0;
+    const auto visit = [&](int v) {
+        index[size_t(v)] = low[size_t(v)] = counter++;
+        stack.push_back(v);
+        onStack[size_t(v)] = true;
+        calls.push_back({v, 0});
+    };
+    for (int start = 0; start < n; ++start) {
+        if (index[size_t(start)] >= 0)
+            continue;
+        visit(start);
+        while (!calls.empty()) {
+            auto &[v, next] = calls.back();
+            const std::vector<int> &out = edges[size_t(v)];
+            if (next < out.size()) {
+                const int w = out[next++];
+                if (index[size_t(w)] < 0)
+                    visit(w);
+                else if (onStack[size_t(w)])
+                    low[size_t(v)] = std::min(low[size_t(v)], index[size_t(w)]);
+                continue;
+            }
+            const int done = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[size_t(calls.back().first)] =
+                    std::min(low[size_t(calls.back().first)], low[size_t(done)]);
+            if (low[size_t(done)] != index[size_t(done)])
+                continue;
+            std::vector<int> part;
+            int w;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                onStack[size_t(w)] = false;
+                part.push_back(w);
+            } while (w != done);
+            const std::vector<int> &own = edges[size_t(done)];
+            if (part.size() > 1 || std::find(own.begin(), own.end(), done) != own.end())
+                cycles.push_back(std::move(part));
+        }
+    }
+    return cycles;
+}
+
+} // namespace
+
+ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts,
+                         const ThemeLineCheck &lines)
+    : ws_(workspace), builtTexts_(std::move(builtTexts)), lines_(lines)
+{
+    const std::vector<std::string> &themeLines = ws_.ThemeList.Lines();
+    const std::vector<std::string> &parentLines = ws_.ObjectList.Lines();
+    objects_.reserve(parentLines.size());
+    objectByThemeLine_.assign(themeLines.size(), -1);
+    size_t k = 0;
+    for (size_t i = 0; i < themeLines.size() && k < parentLines.size(); ++i) {
+        if (!IsIdentifierLine(themeLines[i]))
+            continue;
+        const std::string &line = parentLines[k++];
+        Object object;
+        object.topLevel = NamesTopLevelObject(line);
+        object.name = object.topLevel ? TopLevelNodeText(line) : Trimmed(ChildNodeText(line));
+        object.parent = ParentIdentifier(line);
+        object.themeLine = static_cast<int>(i);
+        const int index = static_cast<int>(objects_.size());
+        objectByThemeLine_[i] = index;
+        objects_.push_back(std::move(object));
+        byName_[objects_.back().name].push_back(index);
+        childrenByParent_[objects_.back().parent].push_back(index);
+    }
+    for (size_t p = 1; p < builtTexts_.size(); ++p)
+        ++nodesByName_[TrimmedView(builtTexts_[p])];
+}
+
+bool ObjectCheck::InOutline(const std::string &name) const
+{
+    return nodesByName_.count(name) > 0;
+}
+
+int ObjectCheck::EditorLine(const Object &object) const
+{
+    return lines_.EditorLine(object.themeLine);
+}
+
+QString ObjectCheck::MissingParentMessage(const Object &object) const
+{
+    const QString name = Quoted(object.name);
+    const int next = object.themeLine + 1;
+    if (next < ws_.ThemeList.Count() && !Contains(ws_.ThemeList.At(next), "PARENTID")) {
+        return name + QStringLiteral(" has no \"PARENTID\" line after its identifier line: the "
+                                     "analysis takes the next line it keeps, %1, as its parent "
+                                     "line, so its parent is %2, which is no object's identifier")
+                          .arg(Quoted(ws_.ThemeList.At(next)), Quoted(object.parent));
+    }
+    if (object.parent != Trimmed(object.parent) && byName_.count(Trimmed(object.parent))) {
+        return name + QStringLiteral(" names the parent %1 with blanks around it; parents are "
+                                     "compared exactly, so it names no object")
+                          .arg(Quoted(object.parent));
+    }
+    return name + QStringLiteral(" names the parent %1, which is no object's identifier")
+                      .arg(Quoted(object.parent));
+}
+
+QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string> &names,
+                                      std::unordered_map<std::string, bool> &counted) const
+{
+    // The children of a left-out object are left out as well.
+    QStringList under;
+    std::vector<std::string> pending = names;
+    for (const std::string &name : names)
+        counted[name] = true;
+    while (!pending.empty()) {
+        const std::string parent = std::move(pending.back());
+        pending.pop_back();
+        const auto children = childrenByParent_.find(parent);
+        if (children == childrenByParent_.end())
+            continue;
+        for (const int k : children->second) {
+            const Object &object = objects_[size_t(k)];
+            if (object.topLevel || InOutline(object.name) || counted[object.name])
+                continue;
+            counted[object.name] = true;
+            under << ThemeText(object.name);
+            pending.push_back(object.name);
+        }
+    }
+    return under;
+}
+
+void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
+{
+    std::unordered_map<std::string, bool> counted;
+    for (const std::vector<std::string> &cycle : ParentCycles()) {
+        int line = -1;
+        QStringList members;
+        for (const std::string &name : cycle) {
+            members << ThemeText(name);
+            for (int k : byName_.at(name))
+                line = line < 0 ? EditorLine(objects_[size_t(k)])
+                                : std::min(line, EditorLine(objects_[size_t(k)]));
+        }
+        const QStringList under = LeftOutUnder(cycle, counted);
+        QString message =
+            QStringLiteral("the objects %1 name each other as parents in a cycle: none of them is "
+                           "in the outline")
+                .arg(NameList(members));
+        message += UnderClause(under, "them");
+        problems.push_back(
+            {line, Severity::Error, QStringLiteral("parent-cycle"), message, members + under, {}});
+    }
+    for (const Object &object : objects_) {
+        if (object.topLevel || InOutline(object.name) || counted[object.name])
+            continue;
+        const auto parent = byName_.find(object.parent);
+        const bool parentKnown = parent != byName_.end();
+        // An object under a left-out parent is named in its parent's problem.
+        if (parentKnown && !InOutline(object.parent))
+            continue;
+        const QStringList under = LeftOutUnder({object.name}, counted);
+        QStringList concerned{ThemeText(object.name)};
+        if (!parentKnown) {
+            problems.push_back({EditorLine(object),
+                                Severity::Error,
+                                QStringLiteral("missing-parent"),
+                                MissingParentMessage(object) +
+                                    QStringLiteral(": it is not in "
+                                                   "the outline") +
+                                    UnderClause(under, "it"),
+                                concerned + under,
+                                {}});
+            continue;
+        }
+        problems.push_back(
+            {EditorLine(object),
+             Severity::Error,
+             QStringLiteral("unplaced-object"),
+             Quoted(object.name) +
+                 QStringLiteral(" is not in the outline although its parent %1 is: the tree "
+                                "builder stopped before its level (it stops once the outline "
+                                "holds as many objects as there are identifier lines, or three "
+                                "nodes or fewer, \"Theme\" included)")
+                     .arg(Quoted(object.parent)) +
+                 UnderClause(under, "it"),
+             concerned + under,
+             {}});
+    }
+}
+
+std::vector<std::vector<std::string>> ObjectCheck::ParentCycles() const
+{
+    // The left-out objects whose parent is left out too, by name.
+    std::vector<std::string> names;
+    std::unordered_map<std::string, int> vertex;
+    for (const Object &object : objects_) {
+        if (!object.topLevel && !InOutline(object.name) && !vertex.count(object.name)) {
+            vertex[object.name] = static_cast<int>(names.size());
+            names.push_back(object.name);
+        }
+    }
+    std::vector<std::vector<int>> edges(names.size());
+    for (const Object &object : objects_) {
+        const auto from = vertex.find(object.name);
+        const auto to = vertex.find(object.parent);
+        if (from != vertex.end() && to != vertex.end())
+            edges[size_t(from->second)].push_back(to->second);
+    }
+    std::vector<std::vector<std::string>> cycles;
+    for (std::vector<int> &cycle : Cycles(edges)) {
+        std::vector<std::string> members;
+        std::sort(cycle.begin(), cycle.end());
+        for (int v : cycle)
+            members.push_back(names[size_t(v)]);
+        cycles.push_back(std::move(members));
+    }
+    return cycles;
+}
+
+void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
+{
+    std::map<int, const std::vector<int> *> byFirstLine;
+    for (const auto &[name, defined] : byName_) {
+        if (defined.size() > 1)
+            byFirstLine[defined.front()] = &defined;
+    }
+    for (const auto &[first, defined] : byFirstLine) {
+        const Object &object = objects_[size_t(first)];
+        std::set<int> lines;
+        for (int k : *defined)
+            lines.insert(EditorLine(objects_[size_t(k)]));
+        QStringList lineTexts;
+        for (int line : lines)
+            lineTexts << QString::number(line);
+        const auto nodes = nodesByName_.find(object.name);
+        const int count = nodes == nodesByName_.end() ? 0 : nodes->second;
+        QString message =
+            lines.size() > 1
+                ? QStringLiteral("the object name %1 is defined %2 times (lines %3)")
+                      .arg(Quoted(object.name))
+                      .arg(defined->size())
+                      .arg(lineTexts.join(QStringLiteral(", ")))
+                : QStringLiteral("the identifier line of %1 is kept %2 times (it holds more than "
+                                 "one keyword, or stands inside a comment block), so the object "
+                                 "is defined %2 times")
+                      .arg(Quoted(object.name))
+                      .arg(defined->size());
+        message +=
+            QStringLiteral(": the outline shows it on %1").arg(Counted(count, "node", "nodes"));
+        if (count > 1)
+            message += QStringLiteral(", and each of them shows the comments and pictures found "
+                                      "after line %1")
+                           .arg(lineTexts.front());
+        problems.push_back({EditorLine(object),
+                            Severity::Warning,
+                            QStringLiteral("duplicate-name"),
+                            message,
+                            QStringList{ThemeText(object.name)},
+                            {}});
+    }
+}
+
+// Add Properties puts an object's entries first among its node's children in ObjectProps,
+// which otherwise holds the same nodes as TreeView1: the extra children are the entries.
+std::vector<int> ObjectCheck::PicturesPerNode() const
+{
+    std::vector<int> pictures;
+    if (ws_.ObjectProps.NodeCount() < ws_.TreeView1.NodeCount())
+        return pictures;
+    std::vector<std::pair<const OutlineNode *, const OutlineNode *>> pending;
+    for (int row = ws_.TreeView1.TopLevelCount() - 1; row >= 0; --row)
+        pending.push_back({ws_.TreeView1.TopLevelNode(row), ws_.ObjectProps.TopLevelNode(row)});
+    while (!pending.empty()) {
+        const auto [node, copy] = pending.back();
+        pending.pop_back();
+        const int entries = copy->ChildCount() - node->ChildCount();
+        pictures.push_back(entries);
+        for (int row = node->ChildCount() - 1; row >= 0; --row)
+            pending.push_back({node->Child(row), copy->Child(row + entries)});
+    }
+    return pictures;
+}
+
+void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
+{
+    IdentifierIndex &identifiers = ws_.ThemeLines().Identifiers();
+    const std::vector<int> pictures = PicturesPerNode();
+    std::set<std::pair<std::string, int>> reported;
+    std::string pictureName;
+    const OutlineTree &tree = ws_.TreeView1;
+    for (int p = 0; p < tree.NodeCount() && size_t(p) < builtTexts_.size(); ++p) {
+        const std::string_view text = tree.NodeText(tree.NodeAt(p));
+        pictureName = ObjectNameOfNode(text, pictureName);
+        if (p == 0)
+            continue;
+        const std::string name = Trimmed(builtTexts_[size_t(p)]);
+        const auto own = byName_.find(name);
+        const auto isOwn = [&](int line) {
+            if (own == byName_.end())
+                return false;
+            for (int k : own->second) {
+                if (objects_[size_t(k)].themeLine == line)
+                    return true;
+            }
+            return false;
+        };
+        const int commentsFrom = identifiers.FirstLineWith(name);
+        const int picturesFrom = text == "Theme" ? -1 : identifiers.FirstLineWith(pictureName);
+        for (const int from : {commentsFrom, picturesFrom}) {
+            if (from < 0 || isOwn(from) || !reported.insert({name, from}).second)
+                continue;
+            QStringList taken;
+            if (from == commentsFrom) {
+                const std::string &built = builtTexts_[size_t(p)];
+                const std::string added = text.size() > built.size()
+                                              ? std::string(text.substr(built.size()))
+                                              : std::string();
+                taken << (added.empty() ? QStringLiteral("no comments")
+                                        : QStringLiteral("the comments %1").arg(Quoted(added)));
+            }
+            if (from == picturesFrom && size_t(p) < pictures.size())
+                taken << Counted(pictures[size_t(p)], "picture", "pictures");
+            const int other = objectByThemeLine_[size_t(from)];
+            const QString where = other >= 0 ? QStringLiteral("the identifier line of %1")
+                                                   .arg(Quoted(objects_[size_t(other)].name))
+                                             : QStringLiteral("a line that mentions it");
+            const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
+                                                : lines_.EditorLine(from);
+            QStringList concerned{ThemeText(name)};
+            if (other >= 0)
+                concerned << ThemeText(objects_[size_t(other)].name);
+            problems.push_back(
+                {at,
+                 Severity::Warning,
+                 QStringLiteral("name-prefix"),
+                 QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
+                                "before %2's own identifier line: %2 shows %5 taken from there")
+                     .arg(Quoted(name), ThemeText(name))
+                     .arg(lines_.EditorLine(from))
+                     .arg(where, taken.join(QStringLiteral(" and "))),
+                 concerned,
+                 {}});
+        }
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/analysis/ThemeWorkspace.h"
+#include "core/check/ThemeLineCheck.h"
+#include "core/check/ThemeProblem.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vl {
+
+// Explains the outline an analysis made from its parent lines: objects left out (a parent
+// that no object bears, parents in a cycle, a level the builder never reached), names
+// defined more than once, and names whose comments and pictures are looked up on another
+// object's lines. Works on the workspace after Analyse (and Add Properties), with the node
+// texts as built, in their sorted order, before the comments were appended.
+class ObjectCheck
+{
+public:
+    ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts,
+                const ThemeLineCheck &lines);
+
+    void CheckPlacement(ThemeProblems &problems) const;
+    void CheckDuplicates(ThemeProblems &problems) const;
+    void CheckNamePrefixes(ThemeProblems &problems);
+
+private:
+    // One parent line: the object it describes as the builder reads it.
+    struct Object
+    {
+        std::string name; // its node text, trimmed
+        std::string parent;
+        bool topLevel = false;
+        int themeLine = 0; // position of its identifier line in ThemeList
+    };
+
+    bool InOutline(const std::string &name) const;
+    int EditorLine(const Object &object) const;
+    std::vector<int> ObjectsOnLine(int themeLine) const;
+    QString MissingParentMessage(const Object &object) const;
+    // The objects left out under the given ones, each counted once over all calls.
+    QStringList LeftOutUnder(const std::vector<std::string> &names,
+                             std::unordered_map<std::string, bool> &counted) const;
+    std::vector<std::vector<std::string>> ParentCycles() const;
+    std::vector<int> PicturesPerNode() const;
+
+    const ThemeWorkspace &ws_;
+    std::vector<std::string> builtTexts_; // by pre-order position of TreeView1
+    const ThemeLineCheck &lines_;
+    std::vector<Object> objects_;
+    // Keyed by views into objects_ (which never grows after its construction) and into
+    // builtTexts_.
+    std::unordered_map<std::string_view, std::vector<int>> byName_;
+    std::unordered_map<std::string_view, std::vector<int>> childrenByParent_;
+    std::unordered_map<std::string_view, int> nodesByName_;
+    // The object of each identifier line of ThemeList, or -1.
+    std::vector<int> objectByThemeLine_;
+};
+
+} // namespace vl

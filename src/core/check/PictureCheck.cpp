@@ -1,0 +1,134 @@
+#include "core/check/PictureCheck.h"
+
+#include "core/analysis/ImageEntry.h"
+#include "core/text/TextFunctions.h"
+
+#include <QFile>
+
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_set>
+
+namespace vl {
+
+namespace {
+
+QString PathText(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::unordered_set<std::string_view> ImageEntryTexts(const OutlineTree &objectProps)
+{
+    std::unordered_set<std::string_view> texts;
+    for (OutlineNode *node = objectProps.FirstNode(); node; node = objectProps.NextNode(node)) {
+        if (node->ChildCount() == 0 && Contains(node->Text(), "IMAGEFILE"))
+            texts.insert(node->Text());
+    }
+    return texts;
+}
+
+class PictureChecker
+{
+public:
+    PictureChecker(const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems)
+        : themeDir_(themeDir), probe_(probe), problems_(problems)
+    {
+    }
+
+    void Check(const std::string &entry, int line)
+    {
+        const std::string fileName = ImageFileName(entry);
+        const QString name = Quoted(fileName);
+        if (TrimmedView(fileName).empty()) {
+            Add(line, Severity::Error, "missing-picture",
+                QStringLiteral("the image line names no file"), {});
+            return;
+        }
+        const PictureLocation file = resolver_.Locate(themeDir_, fileName);
+        const QString path = PathText(file.path);
+        if (file.found == PictureFound::Not) {
+            Add(line, Severity::Error, "missing-picture",
+                QStringLiteral("the picture %1 is not found, not even when letter case is "
+                               "ignored: tried %2")
+                    .arg(name, path),
+                path);
+            return;
+        }
+        if (file.found == PictureFound::ByResolution) {
+            Add(line, Severity::Note, "picture-case",
+                QStringLiteral("the picture %1 is found only by ignoring letter case or reading "
+                               "its name as Windows-1252: %2")
+                    .arg(name, path),
+                path);
+        }
+        if (!PreviewedFileName(entry)) {
+            if (IsPictureFile(path)) {
+                Add(line, Severity::Note, "unpreviewed-picture",
+                    QStringLiteral("the picture %1 is never previewed: only names that contain "
+                                   "\"bmp\" in small letters are")
+                        .arg(name),
+                    path);
+            }
+            return;
+        }
+        const QString error = ProbeOnce(fileName, file.path);
+        if (!error.isEmpty()) {
+            Add(line, Severity::Error, "bad-picture",
+                QStringLiteral("the picture %1 is there but the preview cannot show it: %2")
+                    .arg(name, error),
+                path);
+        }
+    }
+
+private:
+    // Many entries may name one picture: it is loaded once.
+    QString ProbeOnce(const std::string &fileName, const std::string &path)
+    {
+        const auto known = probed_.find(path);
+        if (known != probed_.end())
+            return known->second;
+        const QString error = probe_ ? probe_(ImagePath(themeDir_, fileName), path) : QString();
+        probed_.emplace(path, error);
+        return error;
+    }
+
+    void Add(int line, Severity severity, const char *code, const QString &message,
+             const QString &path)
+    {
+        problems_.push_back({line,
+                             severity,
+                             QString::fromLatin1(code),
+                             message,
+                             {},
+                             path.isEmpty() ? QStringList() : QStringList{path}});
+    }
+
+    const std::string &themeDir_;
+    const PictureProbe &probe_;
+    ThemeProblems &problems_;
+    PicturePathResolver resolver_;
+    std::map<std::string, QString> probed_;
+};
+
+} // namespace
+
+void CheckPictures(const ThemeWorkspace &workspace, const ThemeLineCheck &lines,
+                   const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems)
+{
+    const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.ObjectProps);
+    PictureChecker checker(themeDir, probe, problems);
+    std::set<int> checked;
+    const std::vector<std::string> &themeLines = workspace.ThemeList.Lines();
+    for (size_t i = 0; i < themeLines.size(); ++i) {
+        const std::string &line = themeLines[i];
+        if (!Contains(line, "IMAGEFILE") || !entries.count(line))
+            continue;
+        const int editorLine = lines.EditorLine(static_cast<int>(i));
+        if (checked.insert(editorLine).second)
+            checker.Check(line, editorLine);
+    }
+}
+
+} // namespace vl

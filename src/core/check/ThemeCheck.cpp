@@ -1,0 +1,179 @@
+#include "core/check/ThemeCheck.h"
+
+#include "core/analysis/ParentScan.h"
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
+#include "core/check/ObjectCheck.h"
+#include "core/check/ThemeLineCheck.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/TextFunctions.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vl {
+
+namespace {
+
+// Runs the commands without a window and keeps the outline as the tree builder made it,
+// sorted but not yet annotated: the sort step's closing text marks that moment.
+class CheckHost : public QuietHost
+{
+public:
+    explicit CheckHost(const OutlineTree &tree) : tree_(tree) {}
+
+    void ShowStatus(StatusPanel panel, const std::string &text) override
+    {
+        if (panel != StatusPanel::Phase || text != "Sorted!")
+            return;
+        built_ = true;
+        builtTexts_.clear();
+        builtTexts_.reserve(static_cast<size_t>(tree_.NodeCount()));
+        for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
+            builtTexts_.emplace_back(node->Text());
+    }
+
+    bool Built() const { return built_; }
+    std::vector<std::string> TakeBuiltTexts() { return std::move(builtTexts_); }
+
+private:
+    const OutlineTree &tree_;
+    bool built_ = false;
+    std::vector<std::string> builtTexts_;
+};
+
+std::string ThemeFolder(const std::string &path)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error)
+        folder = std::filesystem::path(path);
+    return folder.parent_path().string();
+}
+
+// The position of the first line after the last one holding one of the ends that a scan
+// needs, where the object that lacks its closing line begins.
+int UnclosedObjectLine(const TextList &themeList, bool commentsEndToo)
+{
+    int last = -1;
+    for (int i = 0; i < themeList.Count(); ++i) {
+        const std::string_view line = themeList.At(i);
+        if (Contains(line, "!OBJECT") || (commentsEndToo && Contains(line, "!COMMENTS")))
+            last = i;
+    }
+    for (int i = last + 1; i < themeList.Count(); ++i) {
+        if (IsIdentifierLine(themeList.At(i)))
+            return i;
+    }
+    return std::min(last + 1, themeList.Count() - 1);
+}
+
+class ThemeChecker
+{
+public:
+    ThemeChecker(const std::string &path, const std::string &pictureFolder,
+                 const PictureProbe &probe, std::size_t maxMemory)
+        : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
+          probe_(probe), host_(ws_.TreeView1), commands_(ws_, host_), lines_(path, ws_.ThemeList)
+    {
+        if (maxMemory > 0)
+            ws_.Memory.SetLimit(maxMemory);
+    }
+
+    ThemeProblems Run()
+    {
+        commands_.FileListBox1DblClick(path_, &lines_);
+        problems_ = lines_.Problems();
+        const bool analysed = Analyse();
+        if (host_.Built()) {
+            ObjectCheck objects(ws_, host_.TakeBuiltTexts(), lines_);
+            objects.CheckPlacement(problems_);
+            objects.CheckDuplicates(problems_);
+            if (analysed)
+                AddProperties();
+            objects.CheckNamePrefixes(problems_);
+        }
+        if (analysed)
+            CheckPictures(ws_, lines_, pictureFolder_, probe_, problems_);
+        std::stable_sort(problems_.begin(), problems_.end(),
+                         [](const ThemeProblem &a, const ThemeProblem &b) {
+                             return a.line != b.line ? a.line < b.line : a.severity < b.severity;
+                         });
+        return std::move(problems_);
+    }
+
+private:
+    bool Analyse()
+    {
+        try {
+            commands_.AnalyseClick();
+            return true;
+        } catch (const EListError &error) {
+            if (host_.Built())
+                ReportUnclosedObject(true, "Analyse", error);
+            else
+                ReportIdentifierAtEnd(error);
+        }
+        return false;
+    }
+
+    void AddProperties()
+    {
+        try {
+            commands_.AddPropertiesClick();
+        } catch (const EListError &error) {
+            ReportUnclosedObject(false, "Add Properties", error);
+        }
+    }
+
+    void ReportIdentifierAtEnd(const EListError &error)
+    {
+        const int last = ws_.ThemeList.Count() - 1;
+        problems_.push_back(
+            {lines_.EditorLine(last),
+             Severity::Error,
+             QStringLiteral("objid-at-end"),
+             QStringLiteral("%1 is the last line the analysis keeps, so no \"PARENTID\" line "
+                            "follows it (it is missing, or not read as one): the parent scan "
+                            "reads past the end, and Analyse fails with \"%2\"")
+                 .arg(Quoted(ws_.ThemeList.At(last)), QString::fromLocal8Bit(error.what())),
+             {},
+             {}});
+    }
+
+    void ReportUnclosedObject(bool comments, const char *command, const EListError &error)
+    {
+        const int at = UnclosedObjectLine(ws_.ThemeList, comments);
+        const QString what = comments ? QStringLiteral("reading its comments")
+                                      : QStringLiteral("collecting its pictures");
+        problems_.push_back(
+            {lines_.EditorLine(at),
+             Severity::Error,
+             QStringLiteral("unclosed-object"),
+             QStringLiteral("no \"!OBJECT\" line follows %1 up to the end of the file: %2 runs "
+                            "past the end, and %3 fails with \"%4\"")
+                 .arg(Quoted(ws_.ThemeList.At(at)), what, QLatin1String(command),
+                      QString::fromLocal8Bit(error.what())),
+             {},
+             {}});
+    }
+
+    std::string path_;
+    std::string pictureFolder_;
+    const PictureProbe &probe_;
+    ThemeWorkspace ws_;
+    CheckHost host_;
+    ThemeCommands commands_;
+    ThemeLineCheck lines_;
+    ThemeProblems problems_;
+};
+
+} // namespace
+
+ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
+                         const PictureProbe &probe, std::size_t maxMemory)
+{
+    return ThemeChecker(path, pictureFolder, probe, maxMemory).Run();
+}
+
+} // namespace vl

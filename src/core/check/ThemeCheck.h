@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/check/PictureCheck.h"
+#include "core/check/ThemeProblem.h"
+
+#include <string>
+
+namespace vl {
+
+// The report on a theme file: reads it and runs Analyse and Add Properties exactly as the
+// window does, then explains what the outline shows and why, problem by problem, each at
+// the line a text editor shows. Pictures are looked for in pictureFolder (bytes), as the
+// preview looks for them in the current theme folder, or in the theme file's folder when it
+// is empty; probe tries to load them. Problems come ordered by line.
+// Fails with EFileError when the file cannot be read; a theme the analysis cannot hold
+// (the outline's memory budget, maxMemory bytes when not 0) fails with the analysis's own error.
+ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
+                         const PictureProbe &probe, std::size_t maxMemory = 0);
+
+} // namespace vl

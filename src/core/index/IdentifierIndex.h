@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/index/LineMarks.h"
+#include "core/index/TextSlots.h"
+#include "core/text/TextList.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vl {
+
+// Finds the first line of a list that holds "OBJID " directly followed by a given name,
+// anywhere in the line, without going through the list for every name. Built once per
+// command; the list must not change while the index is in use.
+class IdentifierIndex
+{
+public:
+    // The text "OBJID " that every identifier search looks for.
+    static constexpr std::string_view kKey = "OBJID ";
+
+    // Reads only the lines that marks show to contain kKey (keyMask).
+    IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask);
+
+    // Position of the first line containing "OBJID " + name, or -1 when none does.
+    int FirstLineWith(const std::string &name);
+
+private:
+    // What follows one occurrence of "OBJID " in a line, up to the line's end.
+    struct Occurrence
+    {
+        Occurrence(std::string_view text, int at) : rest(text.data()), line(at)
+        {
+            // Compared on at most their first 4 GiB: far more than any name looked up.
+            size = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
+        }
+        std::string_view Rest() const { return {rest, size}; }
+
+        const char *rest;
+        std::uint32_t size;
+        int line;
+    };
+
+    using OccurrenceIterator = std::vector<Occurrence>::const_iterator;
+    // The first line among the occurrences from at on that go on with name.
+    int FirstLineFrom(OccurrenceIterator at, std::string_view name) const;
+    // The first occurrence, in the order, not below name.
+    OccurrenceIterator LowerBound(std::string_view name) const;
+    void SortThroughCopies(std::size_t restBytes);
+    void IndexDistinctRests();
+
+    // Where each distinct rest first stands in the order: a name that is a whole rest, as
+    // almost every looked-up name is, is found in a probe or two instead of a binary search
+    // that misses the cache at every step.
+    TextSlots firstOfRest_;
+
+    std::vector<Occurrence> occurrences_; // ordered by rest
+    std::unordered_map<std::string, int> answers_;
+};
+
+} // namespace vl

@@ -1,0 +1,244 @@
+#include "core/outline/OutlineStorage.h"
+
+#include "core/outline/OutlineTree.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vl {
+
+namespace {
+
+constexpr std::size_t kTextChunkSize = 64 * 1024;
+// A text at least this long gets a chunk of its own, so that chunks are never mostly empty.
+constexpr std::size_t kOwnChunkSize = kTextChunkSize / 8;
+// Texts no longer in use are moved out only once they outweigh those in use by this much:
+// a few edits never cost a pass over the outline.
+constexpr std::size_t kTolerableWaste = 1 << 20;
+
+const char kEmptyText[] = "";
+
+// Text chunks grow from a kilobyte, as the blocks of nodes do, so that a small outline takes
+// little.
+std::size_t ChunkSize(std::size_t chunksSoFar)
+{
+    return std::min(kTextChunkSize, std::size_t{1024} << std::min<std::size_t>(chunksSoFar, 6));
+}
+
+} // namespace
+
+void OutlineChildren::Grow()
+{
+    const std::uint32_t room = room_ == 0 ? 2 : room_ * 2;
+    if (room <= room_)
+        throw std::bad_alloc();
+    void *grown = room_ == 0 ? std::malloc(room * sizeof(OutlineNode *))
+                             : std::realloc(many_, room * sizeof(OutlineNode *));
+    if (!grown)
+        throw std::bad_alloc();
+    auto **items = static_cast<OutlineNode **>(grown);
+    if (room_ == 0 && count_ == 1)
+        items[0] = one_;
+    many_ = items;
+    room_ = room;
+}
+
+void OutlineChildren::Insert(std::size_t row, OutlineNode *child)
+{
+    if (room_ == 0 && count_ == 0) {
+        one_ = child;
+        count_ = 1;
+        return;
+    }
+    if (count_ == room_ || room_ == 0)
+        Grow();
+    OutlineNode **items = many_;
+    std::memmove(items + row + 1, items + row, (count_ - row) * sizeof(OutlineNode *));
+    items[row] = child;
+    ++count_;
+}
+
+void OutlineChildren::Erase(std::size_t row)
+{
+    OutlineNode **items = begin();
+    std::memmove(items + row, items + row + 1, (count_ - row - 1) * sizeof(OutlineNode *));
+    --count_;
+}
+
+void OutlineChildren::Release()
+{
+    if (room_ != 0)
+        std::free(many_);
+    one_ = nullptr;
+    count_ = 0;
+    room_ = 0;
+}
+
+OutlineStorage::OutlineStorage() : top_(std::make_unique<OutlineNode>())
+{
+    top_->text_ = kEmptyText;
+}
+
+OutlineStorage::~OutlineStorage()
+{
+    ForEachLiveNode([](OutlineNode &node) { node.children_.Release(); });
+    top_->children_.Release();
+}
+
+template <typename Visit> void OutlineStorage::ForEachLiveNode(Visit visit)
+{
+    for (std::size_t block = 0; block < nodeBlocks_.size(); ++block) {
+        const std::size_t used =
+            block + 1 == nodeBlocks_.size() ? nodesUsedInLastBlock_ : BlockNodes(block);
+        for (std::size_t i = 0; i < used; ++i) {
+            OutlineNode &node = nodeBlocks_[block][i];
+            if (node.text_)
+                visit(node);
+        }
+    }
+}
+
+std::size_t OutlineStorage::BlockNodes(std::size_t block)
+{
+    return block >= 6 ? kMaxBlockNodes : kFirstBlockNodes << block;
+}
+
+OutlineNode *OutlineStorage::NewNode()
+{
+    OutlineNode *node = nullptr;
+    if (!freeNodes_.empty()) {
+        node = freeNodes_.back();
+        freeNodes_.pop_back();
+    } else {
+        if (nodeBlocks_.empty() || nodesUsedInLastBlock_ == BlockNodes(nodeBlocks_.size() - 1)) {
+            nodeBlocks_.push_back(std::make_unique<OutlineNode[]>(BlockNodes(nodeBlocks_.size())));
+            nodesUsedInLastBlock_ = 0;
+        }
+        node = &nodeBlocks_.back()[nodesUsedInLastBlock_++];
+    }
+    node->text_ = kEmptyText;
+    return node;
+}
+
+OutlineStorage::Freed OutlineStorage::FreeSubtree(OutlineNode *root)
+{
+    // Without recursion: a chain of nested nodes can be far deeper than the stack.
+    std::vector<OutlineNode *> pending{root};
+    Freed freed;
+    while (!pending.empty()) {
+        OutlineNode *node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->children_.begin(), node->children_.end());
+        node->children_.Release();
+        freed.ownedBytes += OwnedBytes(*node);
+        Discard(*node);
+        node->text_ = nullptr;
+        node->size_ = 0;
+        node->owned_ = 0;
+        node->parent_ = nullptr;
+        node->position_ = -1;
+        freeNodes_.push_back(node);
+        ++freed.nodes;
+    }
+    CompactTextsIfWasteful();
+    return freed;
+}
+
+std::size_t OutlineStorage::OwnedBytes(const OutlineNode &node)
+{
+    return node.owned_ ? node.size_ : 0;
+}
+
+void OutlineStorage::Discard(const OutlineNode &node)
+{
+    wastedBytes_ += OwnedBytes(node);
+}
+
+std::size_t OutlineStorage::BytesToCopy(std::string_view text) const
+{
+    return text.empty() || InHeldBlock(text) ? 0 : text.size();
+}
+
+std::size_t OutlineStorage::SetText(OutlineNode *node, std::string_view text)
+{
+    if (text.size() > kMaxTextSize)
+        throw std::bad_alloc();
+    const bool view = text.empty() || InHeldBlock(text);
+    // Copied before the old text is given up: text may be the node's own.
+    const char *placed = text.empty() ? kEmptyText : view ? text.data() : CopyText(text);
+    Discard(*node);
+    node->text_ = placed;
+    node->size_ = static_cast<std::uint32_t>(text.size());
+    node->owned_ = view ? 0 : 1;
+    return OwnedBytes(*node);
+}
+
+bool OutlineStorage::InHeldBlock(std::string_view text) const
+{
+    for (const auto &block : blocks_) {
+        const char *begin = block->data();
+        if (text.data() >= begin && text.data() + text.size() <= begin + block->size())
+            return true;
+    }
+    return false;
+}
+
+const char *OutlineStorage::CopyText(std::string_view text)
+{
+    char *at = nullptr;
+    if (text.size() >= kOwnChunkSize) {
+        textChunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+        at = textChunks_.back().get();
+    } else {
+        if (text.size() > chunkRoom_) {
+            // What is left of the current chunk is never used.
+            wastedBytes_ += chunkRoom_;
+            copiedBytes_ += chunkRoom_;
+            const std::size_t chunkSize = std::max(text.size(), ChunkSize(textChunks_.size()));
+            textChunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
+            chunkEnd_ = textChunks_.back().get();
+            chunkRoom_ = chunkSize;
+        }
+        at = chunkEnd_;
+        chunkEnd_ += text.size();
+        chunkRoom_ -= text.size();
+    }
+    std::memcpy(at, text.data(), text.size());
+    copiedBytes_ += text.size();
+    return at;
+}
+
+void OutlineStorage::CompactTextsIfWasteful()
+{
+    if (wastedBytes_ <= kTolerableWaste || wastedBytes_ <= copiedBytes_ - wastedBytes_)
+        return;
+    std::vector<std::unique_ptr<char[]>> oldChunks = std::move(textChunks_);
+    textChunks_.clear();
+    chunkEnd_ = nullptr;
+    chunkRoom_ = 0;
+    copiedBytes_ = 0;
+    wastedBytes_ = 0;
+    ForEachLiveNode([this](OutlineNode &node) {
+        if (node.owned_)
+            node.text_ = CopyText(node.Text());
+    });
+}
+
+void OutlineStorage::Hold(std::shared_ptr<const std::string> block)
+{
+    for (const auto &held : blocks_) {
+        if (held == block)
+            return;
+    }
+    blocks_.push_back(std::move(block));
+}
+
+void OutlineStorage::HoldBlocksOf(const OutlineStorage &other)
+{
+    for (const auto &block : other.blocks_)
+        Hold(block);
+}
+
+} // namespace vl

@@ -1,0 +1,508 @@
+#include "core/outline/OutlineTree.h"
+
+#include "core/outline/AlphabeticalOrder.h"
+#include "core/text/AnalysisErrors.h"
+#include "core/text/OutputTarget.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace vl {
+
+namespace {
+
+constexpr size_t kCopiedTextLimit = 255;
+
+// Fails with EOutlineLimit when an outline of count nodes would pass the limit.
+void RequireRoomFor(long long count, int limit)
+{
+    if (count > limit)
+        throw EOutlineLimit("The outline cannot hold more than " + std::to_string(limit) +
+                            " nodes");
+}
+
+// Whether siblings stand in order already, as a stable sort would leave them. Stops at the
+// first pair out of order: an unordered list costs a comparison or two, an ordered one is
+// spared a sort key per node.
+bool InOrder(const OutlineChildren &siblings, const AlphabeticalOrder &order)
+{
+    for (size_t row = 1; row < siblings.Count(); ++row) {
+        if (order.Compare(siblings.At(row - 1)->Text(), siblings.At(row)->Text()) > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The node itself, its place among its siblings and its entry in the position index.
+const std::size_t OutlineTree::kNodeBytes = sizeof(OutlineNode) + 2 * sizeof(void *);
+
+struct OutlineTree::Impl
+{
+    // The nodes and their texts; its top node holds the top-level nodes, whose parent_ stays
+    // nullptr.
+    std::unique_ptr<OutlineStorage> store = std::make_unique<OutlineStorage>();
+    int count = 0;
+    int limit = kDefaultNodeLimit;
+    MemoryBudget ownBudget;
+    MemoryBudget *budget = &ownBudget;
+    // What the nodes and their texts are charged to the budget.
+    size_t charged = 0;
+    NodeCompare compare;
+    OutlineObserver *observer = nullptr;
+    // Pre-order index: order[0, valid) is right, the rest is rebuilt on demand. A change
+    // at some position leaves everything before it in place, so a forward scan that
+    // changes the tree as it goes pays one step per position.
+    std::vector<OutlineNode *> order;
+    int valid = 0;
+
+    OutlineChildren &TopLevel() { return store->Top().children_; }
+
+    OutlineChildren &SiblingsOf(OutlineNode *parent)
+    {
+        return parent ? parent->children_ : TopLevel();
+    }
+
+    bool PositionKnown(const OutlineNode *node) const
+    {
+        return node->position_ >= 0 && node->position_ < valid &&
+               order[static_cast<size_t>(node->position_)] == node;
+    }
+
+    // Whatever changes under node keeps the index up to node itself.
+    void KeepIndexThrough(const OutlineNode *node)
+    {
+        if (PositionKnown(node))
+            valid = std::min(valid, node->position_ + 1);
+    }
+
+    void KeepIndexBefore(const OutlineNode *node)
+    {
+        if (PositionKnown(node))
+            valid = std::min(valid, node->position_);
+    }
+
+    void ForgetIndex()
+    {
+        valid = 0;
+        order.clear();
+    }
+
+    static void RenumberRows(OutlineChildren &siblings, size_t from)
+    {
+        OutlineNode **items = siblings.begin();
+        for (size_t row = from; row < siblings.Count(); ++row)
+            items[row]->row_ = static_cast<int>(row);
+    }
+
+    void Charge(size_t bytes)
+    {
+        budget->Take(bytes);
+        charged += bytes;
+    }
+
+    void Release(size_t bytes)
+    {
+        budget->Give(bytes);
+        charged -= bytes;
+    }
+
+    // Frees a subtree already taken out of its parent's children, with what it was charged;
+    // returns the number of nodes freed.
+    int DestroySubtree(OutlineNode *root)
+    {
+        const OutlineStorage::Freed freed = store->FreeSubtree(root);
+        Release(static_cast<size_t>(freed.nodes) * kNodeBytes + freed.ownedBytes);
+        return freed.nodes;
+    }
+};
+
+OutlineTree::OutlineTree() : d_(std::make_unique<Impl>()) {}
+
+OutlineTree::~OutlineTree()
+{
+    d_->budget->Give(d_->charged);
+}
+
+int OutlineTree::NodeCount() const
+{
+    return d_->count;
+}
+
+OutlineTree::Node OutlineTree::NodeAt(int position) const
+{
+    if (position < 0 || position >= d_->count)
+        throw ETreeError("Invalid index");
+    Impl &d = *d_;
+    if (position >= d.valid) {
+        d.order.resize(static_cast<size_t>(d.valid));
+        Node node = d.valid == 0 ? FirstNode() : NextNode(d.order.back());
+        while (true) {
+            node->position_ = d.valid++;
+            d.order.push_back(node);
+            if (d.valid > position)
+                break;
+            node = NextNode(node);
+        }
+    }
+    return d.order[static_cast<size_t>(position)];
+}
+
+OutlineTree::Node OutlineTree::FirstNode() const
+{
+    const OutlineChildren &top = d_->TopLevel();
+    return top.Empty() ? nullptr : top.At(0);
+}
+
+OutlineTree::Node OutlineTree::NextNode(Node node) const
+{
+    if (!node->children_.Empty())
+        return node->children_.At(0);
+    for (Node at = node; at; at = at->parent_) {
+        const OutlineChildren &siblings = d_->SiblingsOf(at->parent_);
+        const size_t next = static_cast<size_t>(at->row_) + 1;
+        if (next < siblings.Count())
+            return siblings.At(next);
+    }
+    return nullptr;
+}
+
+int OutlineTree::TopLevelCount() const
+{
+    return static_cast<int>(d_->TopLevel().Count());
+}
+
+OutlineTree::Node OutlineTree::TopLevelNode(int row) const
+{
+    return d_->TopLevel().At(static_cast<size_t>(row));
+}
+
+int OutlineTree::ChildCountOf(Node parent) const
+{
+    return static_cast<int>(d_->SiblingsOf(parent).Count());
+}
+
+OutlineTree::Node OutlineTree::ChildOf(Node parent, int row) const
+{
+    return d_->SiblingsOf(parent).At(static_cast<size_t>(row));
+}
+
+OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text)
+{
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text);
+}
+
+OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text)
+{
+    return InsertChild(parent, 0, text);
+}
+
+OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text)
+{
+    Impl &d = *d_;
+    RequireRoomFor(d.count + 1, d.limit);
+    d.Charge(kNodeBytes + d.store->BytesToCopy(text));
+    OutlineChildren &siblings = d.SiblingsOf(parent);
+    const int rowNumber = static_cast<int>(row);
+    if (d.observer)
+        d.observer->NodesAboutToBeInserted(parent, rowNumber, rowNumber);
+    Node added = d.store->NewNode();
+    d.store->SetText(added, text);
+    added->parent_ = parent;
+    added->level_ = parent ? parent->level_ + 1 : 0;
+    siblings.Insert(row, added);
+    Impl::RenumberRows(siblings, row);
+    ++d.count;
+    if (parent)
+        d.KeepIndexThrough(parent);
+    else if (row + 1 < siblings.Count())
+        d.ForgetIndex();
+    if (d.observer)
+        d.observer->NodesInserted();
+    return added;
+}
+
+void OutlineTree::SetNodeText(Node node, std::string_view text)
+{
+    Impl &d = *d_;
+    const size_t owned = OutlineStorage::OwnedBytes(*node);
+    const size_t copied = d.store->BytesToCopy(text);
+    if (copied > owned)
+        d.Charge(copied - owned);
+    else
+        d.Release(owned - copied);
+    d.store->SetText(node, text);
+    if (d_->observer)
+        d_->observer->NodeTextChanged(node);
+}
+
+void OutlineTree::DeleteNode(Node node)
+{
+    Impl &d = *d_;
+    OutlineChildren &siblings = d.SiblingsOf(node->parent_);
+    const size_t row = static_cast<size_t>(node->row_);
+    if (d.observer)
+        d.observer->NodesAboutToBeRemoved(node->parent_, node->row_, node->row_);
+    d.KeepIndexBefore(node);
+    siblings.Erase(row);
+    Impl::RenumberRows(siblings, row);
+    d.count -= d.DestroySubtree(node);
+    if (d.observer)
+        d.observer->NodesRemoved();
+}
+
+void OutlineTree::DeleteChildren(Node node)
+{
+    Impl &d = *d_;
+    if (node->children_.Empty())
+        return;
+    if (d.observer)
+        d.observer->NodesAboutToBeRemoved(node, 0, node->ChildCount() - 1);
+    d.KeepIndexThrough(node);
+    const std::vector<OutlineNode *> children(node->children_.begin(), node->children_.end());
+    node->children_.Release();
+    for (OutlineNode *child : children)
+        d.count -= d.DestroySubtree(child);
+    if (d.observer)
+        d.observer->NodesRemoved();
+}
+
+void OutlineTree::Clear()
+{
+    ReplaceContent(std::make_unique<OutlineStorage>(), 0, 0);
+}
+
+void OutlineTree::ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged)
+{
+    Impl &d = *d_;
+    if (d.observer)
+        d.observer->TreeAboutToBeReset();
+    d.ForgetIndex();
+    d.store.swap(content);
+    d.count = count;
+    // The old content goes at once, with all it was charged.
+    content.reset();
+    d.budget->Give(d.charged);
+    d.charged = charged;
+    if (d.observer)
+        d.observer->TreeReset();
+}
+
+void OutlineTree::CopyNodesFrom(const OutlineTree &other, const std::function<void()> &pause)
+{
+    RequireRoomFor(other.NodeCount(), d_->limit);
+    auto copy = std::make_unique<OutlineStorage>();
+    copy->HoldBlocksOf(*other.d_->store);
+    // The copy is charged whole before it is made; the content it replaces is given back
+    // once it is gone.
+    size_t copyBytes = 0;
+    for (Node source = other.FirstNode(); source; source = other.NextNode(source))
+        copyBytes += kNodeBytes + copy->BytesToCopy(source->Text().substr(0, kCopiedTextLimit));
+    d_->budget->Take(copyBytes);
+    try {
+        // Last copied node of each level: the parent of the next node one level deeper.
+        std::vector<OutlineNode *> lastAtLevel;
+        int copied = 0;
+        for (Node source = other.FirstNode(); source; source = other.NextNode(source)) {
+            if (pause && ++copied % 4096 == 0)
+                pause();
+            const size_t level = static_cast<size_t>(source->level_);
+            OutlineNode *parent = level == 0 ? nullptr : lastAtLevel[level - 1];
+            OutlineChildren &siblings = parent ? parent->children_ : copy->Top().children_;
+            OutlineNode *node = copy->NewNode();
+            copy->SetText(node, source->Text().substr(0, kCopiedTextLimit));
+            node->parent_ = parent;
+            node->level_ = source->level_;
+            node->row_ = static_cast<int>(siblings.Count());
+            siblings.Insert(siblings.Count(), node);
+            if (lastAtLevel.size() <= level)
+                lastAtLevel.resize(level + 1);
+            lastAtLevel[level] = node;
+        }
+    } catch (...) {
+        d_->budget->Give(copyBytes);
+        throw;
+    }
+    ReplaceContent(std::move(copy), other.NodeCount(), copyBytes);
+}
+
+void OutlineTree::SortSiblings(OutlineChildren &siblings, const AlphabeticalOrder *order) const
+{
+    if (siblings.Count() < 2)
+        return;
+    if (!order) {
+        std::stable_sort(
+            siblings.begin(), siblings.end(),
+            [this](const OutlineNode *a, const OutlineNode *b) { return d_->compare(*a, *b) < 0; });
+    } else if (!InOrder(siblings, *order)) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(siblings.Count());
+        for (const OutlineNode *node : siblings)
+            keys.push_back(order->SortKey(node->Text()));
+        std::vector<size_t> sorted(siblings.Count());
+        std::iota(sorted.begin(), sorted.end(), size_t{0});
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+        const std::vector<OutlineNode *> before(siblings.begin(), siblings.end());
+        OutlineNode **items = siblings.begin();
+        for (size_t row = 0; row < sorted.size(); ++row)
+            items[row] = before[sorted[row]];
+    }
+    Impl::RenumberRows(siblings, 0);
+}
+
+void OutlineTree::SortChildren(Node node)
+{
+    Impl &d = *d_;
+    if (d.observer)
+        d.observer->TreeAboutToBeReset();
+    const AlphabeticalOrder caseSensitive(Qt::CaseSensitive);
+    SortSiblings(node->children_, d.compare ? nullptr : &caseSensitive);
+    d.KeepIndexThrough(node);
+    if (d.observer)
+        d.observer->TreeReset();
+}
+
+bool OutlineTree::SortAlphabetically()
+{
+    Impl &d = *d_;
+    if (d.observer)
+        d.observer->TreeAboutToBeReset();
+    d.ForgetIndex();
+    const AlphabeticalOrder ignoringCase(Qt::CaseInsensitive);
+    const AlphabeticalOrder caseSensitive(Qt::CaseSensitive);
+    const AlphabeticalOrder *nodeOrder = d.compare ? nullptr : &caseSensitive;
+    SortSiblings(d.TopLevel(), &ignoringCase);
+    for (Node node = FirstNode(); node; node = NextNode(node))
+        SortSiblings(node->children_, nodeOrder);
+    if (d.observer)
+        d.observer->TreeReset();
+    return true;
+}
+
+void OutlineTree::SetCompareHandler(NodeCompare handler)
+{
+    d_->compare = std::move(handler);
+}
+
+bool OutlineTree::HasCompareHandler() const
+{
+    return static_cast<bool>(d_->compare);
+}
+
+void OutlineTree::ExportLines(std::vector<std::string> &lines) const
+{
+    lines.clear();
+    lines.reserve(static_cast<size_t>(NodeCount()));
+    for (Node node = FirstNode(); node; node = NextNode(node))
+        lines.push_back(OutlineLine(node));
+}
+
+std::string OutlineTree::OutlineLine(Node node)
+{
+    std::string line(static_cast<size_t>(node->level_), ' ');
+    line += node->Text();
+    return line;
+}
+
+std::string OutlineTree::OutlineBytes() const
+{
+    std::string bytes;
+    WriteOutline([&bytes](const char *chunk, size_t size) {
+        bytes.append(chunk, size);
+        return true;
+    });
+    return bytes;
+}
+
+bool OutlineTree::WriteOutline(const ByteWriter &write) const
+{
+    constexpr size_t kChunkSize = 1 << 20;
+    std::string chunk;
+    // Room for a piece and the line that ends it, so that the piece is not grown by doubling.
+    chunk.reserve(kChunkSize + 4096);
+    for (Node node = FirstNode(); node; node = NextNode(node)) {
+        chunk.append(static_cast<size_t>(node->level_), ' ');
+        chunk += node->Text();
+        chunk += "\r\n";
+        if (chunk.size() >= kChunkSize) {
+            if (!write(chunk.data(), chunk.size()))
+                return false;
+            chunk.clear();
+        }
+    }
+    return chunk.empty() || write(chunk.data(), chunk.size());
+}
+
+void OutlineTree::WriteOutline(OutputTarget &target) const
+{
+    // Write fails by throwing: every piece is taken.
+    WriteOutline([&target](const char *bytes, size_t size) {
+        target.Write(std::string_view(bytes, size));
+        return true;
+    });
+}
+
+void OutlineTree::WriteOutlineFile(const std::string &path) const
+{
+    OutputTarget target(path);
+    WriteOutline(target);
+    target.Commit();
+}
+
+void OutlineTree::SaveOutline(const std::string &path) const
+{
+    try {
+        WriteOutlineFile(path);
+    } catch (const EOutputError &error) {
+        // Whatever failed, the export's own text; the reason goes along for whoever shows it.
+        throw EOutputError("Cannot create file " + path, error.Reason());
+    }
+}
+
+void OutlineTree::SetNodeLimit(int limit)
+{
+    d_->limit = std::max(limit, 1);
+}
+
+int OutlineTree::NodeLimit() const
+{
+    return d_->limit;
+}
+
+void OutlineTree::UseMemoryBudget(MemoryBudget &budget)
+{
+    Impl &d = *d_;
+    budget.TakeAnyway(d.charged);
+    d.budget->Give(d.charged);
+    d.budget = &budget;
+}
+
+const MemoryBudget &OutlineTree::Budget() const
+{
+    return *d_->budget;
+}
+
+void OutlineTree::SetObserver(OutlineObserver *observer)
+{
+    d_->observer = observer;
+}
+
+void OutlineTree::HoldTextBlocks(const std::vector<std::shared_ptr<const std::string>> &blocks)
+{
+    for (const auto &block : blocks)
+        d_->store->Hold(block);
+}
+
+int CompareTextsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return AlphabeticalOrder(Qt::CaseInsensitive).Compare(a, b);
+}
+
+int CompareTextsCaseSensitive(std::string_view a, std::string_view b)
+{
+    return AlphabeticalOrder(Qt::CaseSensitive).Compare(a, b);
+}
+
+} // namespace vl

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/outline/MemoryBudget.h"
+#include "core/outline/OutlineStorage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl {
+
+class AlphabeticalOrder;
+class OutlineTree;
+class OutputTarget;
+
+// One node of an outline: its text, its parent and its children in order. Nodes live in
+// their tree's storage; a node's text is a view that stays valid until the node's text
+// changes or a node of its tree is deleted.
+class OutlineNode
+{
+public:
+    std::string_view Text() const { return {text_, size_}; }
+    OutlineNode *Parent() const { return parent_; }
+    int ChildCount() const { return static_cast<int>(children_.Count()); }
+    OutlineNode *Child(int row) const { return children_.At(static_cast<size_t>(row)); }
+    // Index among the parent's children (or among the top-level nodes).
+    int Row() const { return row_; }
+    // Number of ancestors: 0 for a top-level node.
+    int Level() const { return level_; }
+
+private:
+    friend class OutlineTree;
+    friend class OutlineStorage;
+    const char *text_ = nullptr; // nullptr while the node is free
+    std::uint32_t size_ : 31 = 0;
+    std::uint32_t owned_ : 1 = 0; // the text is a copy in the storage's own chunks
+    int row_ = 0;
+    OutlineNode *parent_ = nullptr;
+    OutlineChildren children_;
+    int level_ = 0;
+    // Pre-order position, trusted only inside the tree's valid index prefix.
+    int position_ = -1;
+};
+
+// Told of every structural change, so that a view can follow the tree.
+class OutlineObserver
+{
+public:
+    virtual ~OutlineObserver() = default;
+    // parent is nullptr for the top level; rows are first..last inclusive.
+    virtual void NodesAboutToBeInserted(OutlineNode *parent, int first, int last) = 0;
+    virtual void NodesInserted() = 0;
+    virtual void NodesAboutToBeRemoved(OutlineNode *parent, int first, int last) = 0;
+    virtual void NodesRemoved() = 0;
+    virtual void NodeTextChanged(OutlineNode *node) = 0;
+    // Anything larger (sort, copy, clear): the view must rebuild.
+    virtual void TreeAboutToBeReset() = 0;
+    virtual void TreeReset() = 0;
+};
+
+// An ordered tree of 8-bit text nodes addressed by 0-based pre-order position.
+class OutlineTree
+{
+public:
+    using Node = OutlineNode *;
+    using NodeCompare = std::function<int(const OutlineNode &, const OutlineNode &)>;
+
+    // Without a node limit of its own the tree holds what its memory budget allows, up to
+    // the largest count a position can address.
+    static constexpr int kDefaultNodeLimit = 2'000'000'000;
+    // What a node is charged to the memory budget besides the text it owns: the node itself,
+    // its place among its siblings and in the position index.
+    static const std::size_t kNodeBytes;
+
+    OutlineTree();
+    ~OutlineTree();
+    OutlineTree(const OutlineTree &) = delete;
+    OutlineTree &operator=(const OutlineTree &) = delete;
+
+    int NodeCount() const;
+    Node NodeAt(int position) const; // fails with ETreeError "Invalid index"
+    Node FirstNode() const;
+    Node NextNode(Node node) const;
+    int TopLevelCount() const;
+    Node TopLevelNode(int row) const;
+    // The children of parent, or the top-level nodes when parent is nullptr.
+    int ChildCountOf(Node parent) const;
+    Node ChildOf(Node parent, int row) const;
+
+    // parent == nullptr adds a top-level node. A text that lies in a block the tree holds
+    // (see HoldTextBlocks) is kept as a view of it; any other is copied.
+    Node AppendChild(Node parent, std::string_view text);
+    Node PrependChild(Node parent, std::string_view text);
+    int NodeLevel(Node node) const { return node->Level(); }
+    std::string_view NodeText(Node node) const { return node->Text(); }
+    void SetNodeText(Node node, std::string_view text);
+    void DeleteNode(Node node);
+    // Removes every child of node, with their descendants; node itself stays.
+    void DeleteChildren(Node node);
+    void Clear();
+    // Replaces every node by a copy of other's; texts longer than 255 characters are cut to 255.
+    // pause, when given, is called every few thousand nodes while the copy is made and the
+    // tree still holds its old nodes (a window lets itself repaint there).
+    void CopyNodesFrom(const OutlineTree &other, const std::function<void()> &pause = {});
+    bool HasChildNodes(Node node) const { return node->ChildCount() > 0; }
+
+    // Sorts node's children with the node comparison: the compare handler if set, else
+    // the locale's case-sensitive alphabetical comparison.
+    void SortChildren(Node node);
+    // Top level case-insensitively, then every node's children by SortChildren, in pre-order.
+    bool SortAlphabetically();
+    void SetCompareHandler(NodeCompare handler);
+    bool HasCompareHandler() const;
+
+    // Empties lines and fills it with one outline line per node: level spaces, then the text.
+    void ExportLines(std::vector<std::string> &lines) const;
+    // Writes the outline lines, each ended by CR LF, to path (see OutputTarget); fails with
+    // EOutputError "Cannot create file %s", whose Reason() says why. The previous file
+    // survives a failed write.
+    void SaveOutline(const std::string &path) const;
+    // The same, failing with the text that names what failed and why (see OutputTarget).
+    void WriteOutlineFile(const std::string &path) const;
+    // The outline lines, each ended by CR LF, to target; not committed.
+    void WriteOutline(OutputTarget &target) const;
+    // The bytes SaveOutline writes: every outline line followed by CR LF.
+    std::string OutlineBytes() const;
+    // Hands the bytes of OutlineBytes to write in pieces of about a megabyte, so that a deep
+    // outline, which writes far more indent than it holds text, is never held whole. Stops
+    // and returns false as soon as write does.
+    using ByteWriter = std::function<bool(const char *bytes, std::size_t size)>;
+    bool WriteOutline(const ByteWriter &write) const;
+
+    // At least 1; a tree that already holds more keeps its nodes but takes no new ones.
+    // Past it, growing fails with EOutlineLimit "The outline cannot hold more than N nodes".
+    void SetNodeLimit(int limit);
+    int NodeLimit() const;
+    // The budget the tree charges its nodes and texts to; by default one of its own with the
+    // default limit. Trees that share one stay within it together. budget must outlive the
+    // tree or the next call.
+    void UseMemoryBudget(MemoryBudget &budget);
+    const MemoryBudget &Budget() const;
+
+    void SetObserver(OutlineObserver *observer);
+
+    // Keeps blocks alive with the tree's present nodes, so that texts lying in them are held
+    // as views instead of copies (the lines of a theme file read whole). A copy of the tree
+    // holds them as well.
+    void HoldTextBlocks(const std::vector<std::shared_ptr<const std::string>> &blocks);
+
+private:
+    struct Impl;
+    Node InsertChild(Node parent, size_t row, std::string_view text);
+    // charged: what content's nodes were already charged to the budget.
+    void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
+    // order == nullptr sorts with the compare handler.
+    void SortSiblings(OutlineChildren &siblings, const AlphabeticalOrder *order) const;
+    static std::string OutlineLine(Node node);
+
+    std::unique_ptr<Impl> d_;
+};
+
+// The two locale-aware comparisons of the outline sort (negative, zero or positive).
+int CompareTextsIgnoringCase(std::string_view a, std::string_view b);
+int CompareTextsCaseSensitive(std::string_view a, std::string_view b);
+
+} // namespace vl

@@ -1,0 +1,166 @@
+#include "core/text/PicturePath.h"
+
+#include "core/text/Windows1252.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSeparator = '/';
+
+bool IsUtf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return !decoder.hasError();
+}
+
+QString ReadName(std::string_view bytes)
+{
+    if (IsUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return DecodeWindows1252(bytes);
+}
+
+// The letters that have a case partner in Windows-1252: Latin-1 and four more.
+bool IsWindows1252Letter(char16_t code)
+{
+    return code < 0x100 || code == 0x160 || code == 0x152 || code == 0x17D || code == 0x178;
+}
+
+fs::path PathOf(const std::string &bytes)
+{
+    return fs::path(bytes);
+}
+
+bool Exists(const std::string &path, bool wantFolder)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(PathOf(path), error);
+    if (error || !fs::exists(status))
+        return false;
+    return !wantFolder || fs::is_directory(status);
+}
+
+std::string Joined(const std::string &folder, const std::string &name)
+{
+    return folder + kSeparator + name;
+}
+
+std::vector<std::string> Components(const std::string &fileName)
+{
+    std::vector<std::string> components(1);
+    for (const char c : fileName) {
+        if (c == '\\' || c == kSeparator)
+            components.emplace_back();
+        else
+            components.back().push_back(c);
+    }
+    return components;
+}
+
+} // namespace
+
+std::string CaseFreeKey(std::string_view name)
+{
+    QString text = ReadName(name);
+    for (QChar &c : text) {
+        if (IsWindows1252Letter(c.unicode()))
+            c = c.toLower();
+    }
+    return text.toStdString();
+}
+
+PictureLocation PicturePathResolver::Locate(const std::string &themeDir,
+                                            const std::string &fileName)
+{
+    PictureLocation location;
+    const std::vector<std::string> components = Components(fileName);
+    location.written = themeDir;
+    for (const std::string &component : components)
+        location.written = Joined(location.written, component);
+    location.path = location.written;
+    if (Exists(location.written, false)) {
+        location.found = PictureFound::AsWritten;
+        return location;
+    }
+    std::string reached = themeDir;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string &component = components[i];
+        // Empty components and the folder's own links are steps, not names to look up.
+        if (component.empty() || component == "." || component == "..") {
+            reached = Joined(reached, component);
+            continue;
+        }
+        // The whole path as written is known to be missing.
+        const bool last = i + 1 == components.size();
+        const bool writtenSoFar =
+            last && reached.size() + 1 + component.size() == location.written.size() &&
+            location.written.compare(0, reached.size(), reached) == 0;
+        const std::string entry = MatchComponent(reached, component, !last, writtenSoFar);
+        if (entry.empty())
+            return location;
+        reached = Joined(reached, entry);
+    }
+    location.path = reached;
+    location.found = PictureFound::ByResolution;
+    return location;
+}
+
+std::string PicturePathResolver::MatchComponent(const std::string &folder,
+                                                const std::string &component, bool wantFolder,
+                                                bool knownMissing)
+{
+    if (!knownMissing && Exists(Joined(folder, component), wantFolder))
+        return component;
+    if (!IsUtf8(component)) {
+        const std::string asUtf8 = DecodeWindows1252(component).toStdString();
+        if (Exists(Joined(folder, asUtf8), wantFolder))
+            return asUtf8;
+    }
+    const FolderIndex &index = IndexOf(folder);
+    const auto twins = index.find(CaseFreeKey(component));
+    if (twins == index.end())
+        return {};
+    for (const Entry &entry : twins->second) {
+        if (entry.folder || !wantFolder)
+            return entry.name;
+    }
+    return {};
+}
+
+const PicturePathResolver::FolderIndex &PicturePathResolver::IndexOf(const std::string &folder)
+{
+    const auto known = folders_.find(folder);
+    if (known != folders_.end())
+        return known->second;
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        // The listing knows each entry's type; only symbolic links cost a look at their target.
+        std::error_code typeError;
+        const bool exists = it->exists(typeError);
+        if (!typeError && exists)
+            entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
+    }
+    // Code-point order of UTF-8 names is their byte order.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    FolderIndex index;
+    for (Entry &entry : entries) {
+        std::string key = CaseFreeKey(entry.name);
+        index[std::move(key)].push_back(std::move(entry));
+    }
+    return folders_.emplace(folder, std::move(index)).first->second;
+}
+
+} // namespace vl

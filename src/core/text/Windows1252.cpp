@@ -1,0 +1,55 @@
+#include "core/text/Windows1252.h"
+
+#include <QList>
+
+#include <array>
+
+namespace vl {
+
+namespace {
+
+// Codes 0x80 to 0x9F; the five unassigned codes keep their own value.
+constexpr std::array<char16_t, 32> kHighControlRange = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t DecodeByte(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHighControlRange[byte - 0x80];
+    return byte;
+}
+
+char EncodeCodePoint(uint code)
+{
+    for (size_t i = 0; i < kHighControlRange.size(); ++i) {
+        if (kHighControlRange[i] == code)
+            return static_cast<char>(0x80 + i);
+    }
+    if (code < 0x100 && !(code >= 0x80 && code <= 0x9F))
+        return static_cast<char>(code);
+    return '?';
+}
+
+} // namespace
+
+QString DecodeWindows1252(std::string_view bytes)
+{
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(DecodeByte(static_cast<unsigned char>(bytes[i])));
+    return text;
+}
+
+std::string EncodeWindows1252(const QString &text)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.size()));
+    for (const uint code : text.toUcs4())
+        bytes.push_back(EncodeCodePoint(code));
+    return bytes;
+}
+
+} // namespace vl
