@@ -11,7 +11,7 @@
 
 #include "Stopwatch.h"
 #include "app/TForm1.h"
-#include "app/TwoPanelStatusBar.h"
+#include "app/controls/TwoPanelStatusBar.h"
 
 #include <QApplication>
 #include <QBasicTimer>

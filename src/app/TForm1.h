@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/DocumentOpener.h"
 #include "app/DroppedItem.h"
 #include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
-#include "app/TextEditor.h"
 #include "app/ThrottledEventPump.h"
+#include "app/desktop/DocumentOpener.h"
+#include "app/desktop/TextEditor.h"
 #include "core/analysis/CommandHost.h"
 #include "core/analysis/ThemeCommands.h"
 #include "core/analysis/ThemeWorkspace.h"

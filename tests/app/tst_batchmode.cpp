@@ -1,4 +1,4 @@
-#include "app/BatchMode.h"
+#include "app/cli/BatchMode.h"
 #include "support/ImmutableFolder.h"
 #include "support/TestSupport.h"
 #include "support/ThemeGenerator.h"

@@ -1,5 +1,5 @@
-#include "app/CheckMode.h"
-#include "app/CommandLine.h"
+#include "app/cli/CheckMode.h"
+#include "app/cli/CommandLine.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>

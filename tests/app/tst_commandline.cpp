@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
-#include "app/Version.h"
+#include "app/cli/CommandLine.h"
+#include "app/desktop/Version.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "app/EditorCommand.h"
-#include "app/TextEditor.h"
+#include "app/desktop/EditorCommand.h"
+#include "app/desktop/TextEditor.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/DirectoryListBox.h"
-#include "app/DriveComboBox.h"
-#include "app/FileListBox.h"
-#include "app/FilterComboBox.h"
+#include "app/controls/DirectoryListBox.h"
+#include "app/controls/DriveComboBox.h"
+#include "app/controls/FileListBox.h"
+#include "app/controls/FilterComboBox.h"
 #include "core/text/AnalysisErrors.h"
 
 #include <QDir>

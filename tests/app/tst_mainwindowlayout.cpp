@@ -1,6 +1,6 @@
-#include "app/GeometryDump.h"
 #include "app/TForm1.h"
 #include "app/WindowDescription.h"
+#include "app/cli/GeometryDump.h"
 #include "layout/LayoutErrors.h"
 #include "layout/TLayoutPanel.h"
 #include "layout/TypedValueList.h"
@@ -8,8 +8,8 @@
 #include "layout/ValueListText.h"
 #include "support/MessageBoxCloser.h"
 
-#include "app/FilterComboBox.h"
-#include "app/THETreeView.h"
+#include "app/controls/FilterComboBox.h"
+#include "app/controls/THETreeView.h"
 
 #include <QPushButton>
 #include <QTest>

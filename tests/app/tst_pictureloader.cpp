@@ -1,5 +1,5 @@
-#include "app/ImageEntry.h"
 #include "app/PictureLoader.h"
+#include "core/analysis/ImageEntry.h"
 #include "support/TestPictures.h"
 
 #include <QBuffer>

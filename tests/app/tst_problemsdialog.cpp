@@ -1,8 +1,8 @@
 #include "app/ProblemsDialog.h"
 #include "app/TForm1.h"
-#include "app/THETreeView.h"
-#include "app/TextEditor.h"
-#include "app/TwoPanelStatusBar.h"
+#include "app/controls/THETreeView.h"
+#include "app/controls/TwoPanelStatusBar.h"
+#include "app/desktop/TextEditor.h"
 #include "support/TestSupport.h"
 #include "support/WhenShown.h"
 

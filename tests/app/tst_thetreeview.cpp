@@ -1,5 +1,5 @@
-#include "app/OutlineModel.h"
-#include "app/THETreeView.h"
+#include "app/controls/OutlineModel.h"
+#include "app/controls/THETreeView.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>

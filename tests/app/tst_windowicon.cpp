@@ -1,6 +1,6 @@
-#include "app/ProgramIcon.h"
 #include "app/TForm1.h"
-#include "app/Version.h"
+#include "app/desktop/ProgramIcon.h"
+#include "app/desktop/Version.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "app/TForm1.h"
-#include "app/WindowPlacement.h"
+#include "app/desktop/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

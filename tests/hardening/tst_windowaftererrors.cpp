@@ -1,11 +1,11 @@
 // The window after hostile files, folders and pictures: the error box names the cause,
 // nothing that was there is lost, and the next command works.
-#include "app/DirectoryListBox.h"
-#include "app/FileListBox.h"
-#include "app/OutlineModel.h"
 #include "app/TForm1.h"
-#include "app/THETreeView.h"
-#include "app/TwoPanelStatusBar.h"
+#include "app/controls/DirectoryListBox.h"
+#include "app/controls/FileListBox.h"
+#include "app/controls/OutlineModel.h"
+#include "app/controls/THETreeView.h"
+#include "app/controls/TwoPanelStatusBar.h"
 #include "support/ImmutableFolder.h"
 #include "support/MessageBoxCloser.h"
 #include "support/OutlineText.h"

@@ -7,12 +7,12 @@
 // open. A failure names the seed and the step; VL_ENDURANCE_SEED=S VL_ENDURANCE_STEPS=N
 // replays that run alone.
 #include "app/CommandRunner.h"
-#include "app/DirectoryListBox.h"
-#include "app/FileListBox.h"
-#include "app/ImageEntry.h"
 #include "app/TForm1.h"
-#include "app/THETreeView.h"
-#include "app/TwoPanelStatusBar.h"
+#include "app/controls/DirectoryListBox.h"
+#include "app/controls/FileListBox.h"
+#include "app/controls/THETreeView.h"
+#include "app/controls/TwoPanelStatusBar.h"
+#include "core/analysis/ImageEntry.h"
 #include "core/text/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 #include "support/DragAndDrop.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // For tests of the window (they link the app; the support library itself does not).
-#include "app/FileListBox.h"
 #include "app/TForm1.h"
+#include "app/controls/FileListBox.h"
 
 #include <QString>
 #include <QTest>

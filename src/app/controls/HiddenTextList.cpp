@@ -1,4 +1,4 @@
-#include "app/HiddenTextList.h"
+#include "app/controls/HiddenTextList.h"
 
 HiddenTextList::HiddenTextList(vl::TextList &lines, QWidget *parent)
     : QWidget(parent), lines_(lines)

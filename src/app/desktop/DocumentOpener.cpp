@@ -1,4 +1,4 @@
-#include "app/DocumentOpener.h"
+#include "app/desktop/DocumentOpener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "app/CheckMode.h"
+#include "app/cli/CheckMode.h"
 
 #include "app/PictureLoader.h"
 #include "core/check/ThemeCheck.h"

@@ -1,4 +1,4 @@
-#include "app/DirectoryListBox.h"
+#include "app/controls/DirectoryListBox.h"
 
 #include "core/text/AnalysisErrors.h"
 

@@ -1,4 +1,4 @@
-#include "app/TwoPanelStatusBar.h"
+#include "app/controls/TwoPanelStatusBar.h"
 
 #include "core/text/Windows1252.h"
 

@@ -1,4 +1,4 @@
-#include "app/ThemeFolderLookup.h"
+#include "app/desktop/ThemeFolderLookup.h"
 
 #include <QDir>
 #include <QFile>

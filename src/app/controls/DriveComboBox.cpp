@@ -1,4 +1,4 @@
-#include "app/DriveComboBox.h"
+#include "app/controls/DriveComboBox.h"
 
 #include <QDir>
 #include <QStorageInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSettings.h"
+#include "app/desktop/AppSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/FileListBox.h"
+#include "app/controls/FileListBox.h"
 
 #include "core/text/BytePaths.h"
 #include "core/text/FolderFiles.h"

@@ -1,4 +1,4 @@
-#include "app/GeometryDump.h"
+#include "app/cli/GeometryDump.h"
 
 #include "app/TForm1.h"
 #include "layout/TLayoutPanel.h"

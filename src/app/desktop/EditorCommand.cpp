@@ -1,4 +1,4 @@
-#include "app/EditorCommand.h"
+#include "app/desktop/EditorCommand.h"
 
 #include <QFile>
 #include <QTextStream>

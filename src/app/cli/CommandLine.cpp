@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 
-#include "app/Version.h"
+#include "app/desktop/Version.h"
 #include "core/outline/MemoryBudget.h"
 
 #include <QCommandLineParser>

@@ -1,11 +1,11 @@
-#include "app/BatchMode.h"
-#include "app/CheckMode.h"
-#include "app/CommandLine.h"
-#include "app/GeometryDump.h"
-#include "app/ProgramIcon.h"
 #include "app/TForm1.h"
-#include "app/Version.h"
-#include "app/WindowPlacement.h"
+#include "app/cli/BatchMode.h"
+#include "app/cli/CheckMode.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/GeometryDump.h"
+#include "app/desktop/ProgramIcon.h"
+#include "app/desktop/Version.h"
+#include "app/desktop/WindowPlacement.h"
 #include "core/text/FileNameText.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "app/TextEditor.h"
+#include "app/desktop/TextEditor.h"
 
-#include "app/EditorCommand.h"
-#include "app/Version.h"
+#include "app/desktop/EditorCommand.h"
+#include "app/desktop/Version.h"
 
 #include <QFileInfo>
 #include <QProcess>

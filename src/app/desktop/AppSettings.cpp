@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "app/desktop/AppSettings.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "app/FocusMarker.h"
+#include "app/controls/FocusMarker.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/BatchMode.h"
+#include "app/cli/BatchMode.h"
 
 #include "core/analysis/QuietHost.h"
 #include "core/analysis/ThemeCommands.h"

@@ -1,6 +1,6 @@
-#include "app/THETreeView.h"
+#include "app/controls/THETreeView.h"
 
-#include "app/OutlineModel.h"
+#include "app/controls/OutlineModel.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

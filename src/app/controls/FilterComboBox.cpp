@@ -1,4 +1,4 @@
-#include "app/FilterComboBox.h"
+#include "app/controls/FilterComboBox.h"
 
 FilterComboBox::FilterComboBox(QWidget *parent) : QComboBox(parent)
 {
