@@ -27,29 +27,29 @@ int main(int argc, char **argv)
     MemoryPeak memory[7];
     try {
         Stopwatch step;
-        commands.FileListBox1DblClick(argv[1]);
+        commands.ReadTheme(argv[1]);
         read = step.Seconds();
         memory[0] = MemoryPeak::Read();
         step = Stopwatch();
         // The steps of Analyse, one by one, to see where its time goes.
-        commands.ParentScan();
+        commands.ScanParents();
         memory[1] = MemoryPeak::Read();
         phases[0] = step.Seconds();
-        commands.AddToTreeClick();
+        commands.BuildObjectOutline();
         memory[2] = MemoryPeak::Read();
         phases[1] = step.Seconds() - phases[0];
-        commands.Button1Click();
+        commands.SortObjectOutline();
         memory[3] = MemoryPeak::Read();
         phases[2] = step.Seconds() - phases[0] - phases[1];
-        commands.AddTexttoIDClick();
+        commands.AnnotateComments();
         memory[4] = MemoryPeak::Read();
         phases[3] = step.Seconds() - phases[0] - phases[1] - phases[2];
-        ws.ObjectProps.CopyNodesFrom(ws.TreeView1);
+        ws.PropertyOutline.CopyNodesFrom(ws.ObjectOutline);
         memory[5] = MemoryPeak::Read();
         analyse = step.Seconds();
         phases[4] = analyse - phases[0] - phases[1] - phases[2] - phases[3];
         step = Stopwatch();
-        commands.AddPropertiesClick();
+        commands.AddImageEntries();
         memory[6] = MemoryPeak::Read();
         properties = step.Seconds();
     } catch (const vl::EAnalysisError &e) {
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%.6f read %.6f analyse %.6f properties %.6f nodes %d\n", total.Seconds(), read,
-                analyse, properties, ws.ObjectProps.NodeCount());
+                analyse, properties, ws.PropertyOutline.NodeCount());
     std::printf("resident MB after read %.0f parents %.0f tree %.0f sort %.0f comments %.0f copy "
                 "%.0f properties %.0f; peak %.0f\n",
                 memory[0].now, memory[1].now, memory[2].now, memory[3].now, memory[4].now,

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     vl::QuietHost host;
     const Stopwatch watch;
     try {
-        vl::ThemeCommands(ws, host).FileListBox1DblClick(argv[1]);
+        vl::ThemeCommands(ws, host).ReadTheme(argv[1]);
         LiteralAnalysis literal(ws, host);
         literal.AnalyseClick();
         literal.AddPropertiesClick();
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vlliteral: %s\n", e.what());
         return 1;
     }
-    std::printf("%.6f %d %d\n", watch.Seconds(), ws.TreeView1.NodeCount(),
-                ws.ObjectProps.NodeCount());
+    std::printf("%.6f %d %d\n", watch.Seconds(), ws.ObjectOutline.NodeCount(),
+                ws.PropertyOutline.NodeCount());
     return 0;
 }

@@ -31,8 +31,8 @@ constexpr int kNodeLimit = 500;
 
 void LimitOutlines(vl::ThemeWorkspace &workspace)
 {
-    workspace.TreeView1.SetNodeLimit(kNodeLimit);
-    workspace.ObjectProps.SetNodeLimit(kNodeLimit);
+    workspace.ObjectOutline.SetNodeLimit(kNodeLimit);
+    workspace.PropertyOutline.SetNodeLimit(kNodeLimit);
 }
 
 // Every export is flushed to disk before it replaces the old file; in memory that costs
@@ -65,10 +65,10 @@ std::string Outcome(const std::function<void()> &command)
 
 bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
 {
-    return a.ObjectList.Lines() == b.ObjectList.Lines() &&
-           a.CheckList.Lines() == b.CheckList.Lines() &&
-           OutlineLines(a.TreeView1) == OutlineLines(b.TreeView1) &&
-           OutlineLines(a.ObjectProps) == OutlineLines(b.ObjectProps);
+    return a.ParentLines.Lines() == b.ParentLines.Lines() &&
+           a.LevelNames.Lines() == b.LevelNames.Lines() &&
+           OutlineLines(a.ObjectOutline) == OutlineLines(b.ObjectOutline) &&
+           OutlineLines(a.PropertyOutline) == OutlineLines(b.PropertyOutline);
 }
 
 // The plain reference analysis, run beside the program's on the theme it read.
@@ -79,8 +79,8 @@ public:
     {
         LimitOutlines(plain_);
         // What reading the same file into a fresh workspace leaves.
-        for (const std::string_view line : read.ThemeList.Views())
-            plain_.ThemeList.Add(line);
+        for (const std::string_view line : read.ThemeLines.Views())
+            plain_.ThemeLines.Add(line);
     }
 
     // Runs the reference's command and aborts unless it ends as the program's did, with
@@ -125,16 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     workspace.CurrentThemeDir = scratch().path().toStdString();
     vl::QuietHost host;
     vl::ThemeCommands commands(workspace, host);
-    if (!Outcome([&] { commands.FileListBox1DblClick(themePath); }).empty())
+    if (!Outcome([&] { commands.ReadTheme(themePath); }).empty())
         return 0;
     Reference reference(workspace);
-    reference.Expect(Outcome([&] { commands.AnalyseClick(); }), workspace,
+    reference.Expect(Outcome([&] { commands.Analyse(); }), workspace,
                      &LiteralAnalysis::AnalyseClick);
-    reference.Expect(Outcome([&] { commands.AddPropertiesClick(); }), workspace,
+    reference.Expect(Outcome([&] { commands.AddImageEntries(); }), workspace,
                      &LiteralAnalysis::AddPropertiesClick);
     // A successful export leaves exactly the outline in the file.
-    if (Outcome([&] { commands.ExporttofileClick(); }).empty() &&
-        FileBytes(workspace.ExportPath) != workspace.TreeView1.OutlineBytes())
+    if (Outcome([&] { commands.ExportOutline(); }).empty() &&
+        FileBytes(workspace.ExportPath) != workspace.ObjectOutline.OutlineBytes())
         std::abort();
     return 0;
 }

@@ -17,7 +17,7 @@ namespace {
 
 bool SelectEntry(TForm1 &form, const std::string &text)
 {
-    vl::OutlineTree &tree = form.Workspace().ObjectProps;
+    vl::OutlineTree &tree = form.Workspace().PropertyOutline;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         if (tree.NodeText(tree.NodeAt(i)) == text) {
             form.ObjectProps->SelectNode(tree.NodeAt(i));

@@ -93,7 +93,7 @@ void TForm1::CreateLayoutPanel1()
     Place(LayoutPanel1, QStringLiteral("LayoutPanel1"));
     ReadStoredLayout(*LayoutPanel1, QStringLiteral("LayoutPanel1"));
 
-    CheckList = new HiddenTextList(workspace_.CheckList, LayoutPanel1);
+    CheckList = new HiddenTextList(workspace_.LevelNames, LayoutPanel1);
     Place(CheckList, QStringLiteral("CheckList"));
     CreateLayoutPanel2();
     CreateLayoutPanel3();
@@ -124,7 +124,7 @@ void TForm1::CreateLayoutPanel2()
     Place(FileListBox1, QStringLiteral("FileListBox1"));
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
     FileListBox1->SetMask(FilterComboBox1->Mask());
-    ObjectList = new HiddenTextList(workspace_.ObjectList, LayoutPanel2);
+    ObjectList = new HiddenTextList(workspace_.ParentLines, LayoutPanel2);
     Place(ObjectList, QStringLiteral("ObjectList"));
     AddTexttoID = CreateButton(LayoutPanel2, QStringLiteral("AddTexttoID"),
                                QStringLiteral("Add Text"), false, true);
@@ -144,11 +144,11 @@ void TForm1::CreateLayoutPanel3()
     Place(LayoutPanel3, QStringLiteral("LayoutPanel3"));
     ReadStoredLayout(*LayoutPanel3, QStringLiteral("LayoutPanel3"));
 
-    ThemeList = new HiddenTextList(workspace_.ThemeList, LayoutPanel3);
+    ThemeList = new HiddenTextList(workspace_.ThemeLines, LayoutPanel3);
     Place(ThemeList, QStringLiteral("ThemeList"));
-    TreeView1 = new THETreeView(workspace_.TreeView1, LayoutPanel3);
+    TreeView1 = new THETreeView(workspace_.ObjectOutline, LayoutPanel3);
     Place(TreeView1, QStringLiteral("TreeView1"));
-    ObjectProps = new THETreeView(workspace_.ObjectProps, LayoutPanel3);
+    ObjectProps = new THETreeView(workspace_.PropertyOutline, LayoutPanel3);
     Place(ObjectProps, QStringLiteral("ObjectProps"));
 }
 
@@ -490,7 +490,7 @@ void TForm1::FileListBox1DblClick(const std::string &path)
 {
     RunCommand([this, path] {
         themePath_.clear();
-        commands_.FileListBox1DblClick(path);
+        commands_.ReadTheme(path);
         // Kept losslessly: the report reads the file by the same bytes.
         themePath_ = vl::LosslessFileNameText(path);
     });
@@ -499,7 +499,7 @@ void TForm1::FileListBox1DblClick(const std::string &path)
 void TForm1::AnalyseClick()
 {
     RunExplainedCommand([this] {
-        commands_.AnalyseClick();
+        commands_.Analyse();
         // ObjectProps holds a fresh copy: the entries the hints were for are gone.
         pictureHints_.Forget();
     });
@@ -507,25 +507,25 @@ void TForm1::AnalyseClick()
 
 void TForm1::AddToTreeClick()
 {
-    RunCommand([this] { commands_.AddToTreeClick(); });
+    RunCommand([this] { commands_.BuildObjectOutline(); });
 }
 
 void TForm1::Button1Click()
 {
-    RunCommand([this] { commands_.Button1Click(); });
+    RunCommand([this] { commands_.SortObjectOutline(); });
 }
 
 void TForm1::AddTexttoIDClick()
 {
-    RunCommand([this] { commands_.AddTexttoIDClick(); });
+    RunCommand([this] { commands_.AnnotateComments(); });
 }
 
 void TForm1::AddPropertiesClick()
 {
     RunExplainedCommand([this] {
         // The entries made before an error stay, and so do their hints.
-        pictureHints_.NoteNodesBefore(workspace_.ObjectProps, workspace_.PictureFolder());
-        commands_.AddPropertiesClick();
+        pictureHints_.NoteNodesBefore(workspace_.PropertyOutline, workspace_.PictureFolder());
+        commands_.AddImageEntries();
     });
 }
 
@@ -533,7 +533,7 @@ void TForm1::ExporttofileClick()
 {
     RunCommand([this] {
         try {
-            commands_.ExporttofileClick();
+            commands_.ExportOutline();
         } catch (const vl::EOutputError &error) {
             // The error box keeps Export's own text; the reason is shown beside it.
             ShowStatus(vl::StatusPanel::Progress, error.Reason());
@@ -669,26 +669,26 @@ void TForm1::ProcessEvents()
     eventPump_.Pump();
 }
 
-QPushButton *TForm1::ButtonOf(vl::CommandButton button) const
+QPushButton *TForm1::ButtonOf(vl::ThemeCommand button) const
 {
     switch (button) {
-    case vl::CommandButton::Analyse:
+    case vl::ThemeCommand::Analyse:
         return Analyse;
-    case vl::CommandButton::AddToTree:
+    case vl::ThemeCommand::BuildObjectOutline:
         return AddToTree;
-    case vl::CommandButton::Button1:
+    case vl::ThemeCommand::SortObjectOutline:
         return Button1;
-    case vl::CommandButton::Exporttofile:
+    case vl::ThemeCommand::ExportOutline:
         return Exporttofile;
-    case vl::CommandButton::AddTexttoID:
+    case vl::ThemeCommand::AnnotateComments:
         return AddTexttoID;
-    case vl::CommandButton::AddProperties:
+    case vl::ThemeCommand::AddImageEntries:
         return AddProperties;
     }
     return nullptr;
 }
 
-void TForm1::SetButtonEnabled(vl::CommandButton button, bool enabled)
+void TForm1::SetCommandEnabled(vl::ThemeCommand button, bool enabled)
 {
     if (QPushButton *control = ButtonOf(button))
         control->setEnabled(enabled);
@@ -713,8 +713,8 @@ void TForm1::ShellLaunch(const std::string &file, const std::string &, const std
 
 void TForm1::ExpandAll(const vl::OutlineTree &tree)
 {
-    if (&tree == &workspace_.TreeView1)
+    if (&tree == &workspace_.ObjectOutline)
         TreeView1->ExpandAll();
-    else if (&tree == &workspace_.ObjectProps)
+    else if (&tree == &workspace_.PropertyOutline)
         ObjectProps->ExpandAll();
 }

@@ -102,7 +102,7 @@ public:
     void ShowStatus(vl::StatusPanel panel, const std::string &text) override;
     void SetCursor(vl::CursorShape shape) override;
     void ProcessEvents() override;
-    void SetButtonEnabled(vl::CommandButton button, bool enabled) override;
+    void SetCommandEnabled(vl::ThemeCommand button, bool enabled) override;
     void ShowMessage(const std::string &text) override;
     void ShellLaunch(const std::string &file, const std::string &parameters,
                      const std::string &folder, int showMode) override;
@@ -162,7 +162,7 @@ private:
     void LookUpThemeFolder();
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);
-    QPushButton *ButtonOf(vl::CommandButton button) const;
+    QPushButton *ButtonOf(vl::ThemeCommand button) const;
     void ShowTreeMenu(const QPoint &at);
     void ShowPropertiesMenu(const QPoint &at);
     void CommandStarted();

@@ -115,7 +115,7 @@ void TestFirstUse::AnalyseWithPictures(TForm1 &form)
 
 void TestFirstUse::SelectEntry(TForm1 &form, const QString &text)
 {
-    const vl::OutlineTree &props = form.Workspace().ObjectProps;
+    const vl::OutlineTree &props = form.Workspace().PropertyOutline;
     for (vl::OutlineNode *node = props.FirstNode(); node; node = props.NextNode(node)) {
         if (QString::fromLatin1(node->Text()) == text) {
             form.ObjectProps->SelectNode(node);

@@ -125,7 +125,7 @@ void TestMainWindow::UseOpener(TForm1 &form)
 
 void TestMainWindow::SelectObjectPropsNode(TForm1 &form, const std::string &text)
 {
-    vl::OutlineTree &tree = form.Workspace().ObjectProps;
+    vl::OutlineTree &tree = form.Workspace().PropertyOutline;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         if (tree.NodeText(tree.NodeAt(i)) == text) {
             form.ObjectProps->SelectNode(tree.NodeAt(i));
@@ -203,8 +203,8 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.size(), QSize(664, 482));
     QCOMPARE(form.font().pixelSize(), 11);
     QCOMPARE(form.font().family(), QString("MS Sans Serif"));
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1), std::vector<std::string>{"Theme"});
-    QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 0);
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline), std::vector<std::string>{"Theme"});
+    QCOMPARE(form.Workspace().PropertyOutline.NodeCount(), 0);
     QCOMPARE(form.TreeView1->model()->index(0, 0).data().toString(), QString("Theme"));
     QCOMPARE(form.TreeView1->indentation(), 19);
     QCOMPARE(form.ObjectProps->indentation(), 19);
@@ -216,9 +216,9 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.StatusBar1->Panel(0)->width(), 200);
     QVERIFY(form.StatusBar1->isSizeGripEnabled());
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
-    QCOMPARE(&form.ThemeList->Lines(), &form.Workspace().ThemeList);
-    QCOMPARE(&form.ObjectList->Lines(), &form.Workspace().ObjectList);
-    QCOMPARE(&form.CheckList->Lines(), &form.Workspace().CheckList);
+    QCOMPARE(&form.ThemeList->Lines(), &form.Workspace().ThemeLines);
+    QCOMPARE(&form.ObjectList->Lines(), &form.Workspace().ParentLines);
+    QCOMPARE(&form.CheckList->Lines(), &form.Workspace().LevelNames);
     QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
     QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
 }
@@ -282,7 +282,7 @@ void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
     QVERIFY(!form.Analyse->isEnabled());
 
     form.FileListBox1->setCurrentRow(0);
-    QCOMPARE(form.Workspace().ThemeList.Count(), 14);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 14);
     QVERIFY(form.Analyse->isEnabled());
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Theme File Read!"));
     QCOMPARE(OverrideShape(), vl::CursorShape::Arrow);
@@ -298,8 +298,8 @@ void TestMainWindow::wholeRoadFromSelectionToExport()
 
     QTest::mouseClick(form.Analyse, Qt::LeftButton);
     const std::vector<std::string> analysed = {"Theme", " Clock (shows the time)", "  Hand "};
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1), analysed);
-    QCOMPARE(OutlineLines(form.Workspace().ObjectProps), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline), analysed);
+    QCOMPARE(OutlineLines(form.Workspace().PropertyOutline), analysed);
     QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
     QCOMPARE(form.StatusBar1->PanelText(1), QString("All Objects Updated!"));
     QVERIFY(!form.Analyse->isEnabled());
@@ -375,7 +375,7 @@ void TestMainWindow::previewShowsOrReports()
     QFETCH(QString, error);
     TForm1 form;
     form.SetThemeDir(ThemeDir());
-    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    vl::OutlineTree &props = form.Workspace().PropertyOutline;
     props.AppendChild(nullptr, "IMAGEFILE clock.bmp");
     props.AppendChild(nullptr, entry.toStdString());
     SelectObjectPropsNode(form, "IMAGEFILE clock.bmp");
@@ -421,7 +421,7 @@ void TestMainWindow::rightPressOpensOnlyPictures()
     UseOpener(form);
     form.SetThemeDir(ThemeDir());
     if (!selected.isEmpty()) {
-        form.Workspace().ObjectProps.AppendChild(nullptr, selected.toStdString());
+        form.Workspace().PropertyOutline.AppendChild(nullptr, selected.toStdString());
         SelectObjectPropsNode(form, selected.toStdString());
     }
     form.ObjectPropsMouseDown(Qt::MouseButton(button));
@@ -465,7 +465,7 @@ void TestMainWindow::desktopWithoutProgramIsSaid()
                  QStringList{"Theme has been saved to file : " + document + "  Now Opening!"});
         QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
     } else {
-        form.Workspace().ObjectProps.AppendChild(nullptr, "IMAGEFILE hand.bmp");
+        form.Workspace().PropertyOutline.AppendChild(nullptr, "IMAGEFILE hand.bmp");
         SelectObjectPropsNode(form, "IMAGEFILE hand.bmp");
         form.ObjectPropsMouseDown(Qt::RightButton);
         document = ThemeDir() + "/hand.bmp";
@@ -479,7 +479,7 @@ void TestMainWindow::keysPreviewTheEntryReached()
 {
     TForm1 form;
     form.SetThemeDir(ThemeDir());
-    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    vl::OutlineTree &props = form.Workspace().PropertyOutline;
     props.AppendChild(nullptr, "IMAGEFILE clock.bmp");
     props.AppendChild(nullptr, "IMAGEFILE hand.bmp");
     form.show();
@@ -517,7 +517,7 @@ void TestMainWindow::inputIsIgnoredWhileCommandRuns()
     QVERIFY(ran);
     QCOMPARE(painted, 1);
     QCOMPARE(form.StatusBar1->PanelText(0), QString());
-    QCOMPARE(form.Workspace().ThemeList.Count(), 0);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 0);
     QCOMPARE(form.FileListBox1->currentRow(), -1);
     QVERIFY(!form.Runner().IsRunning());
     // Afterwards the window takes input again.
@@ -571,7 +571,7 @@ void TestMainWindow::themeFileFromCommandLine()
     form.OpenThemeFile(ThemeDir() + "/Clock.INI");
     QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
     QCOMPARE(form.FileListBox1->FileName(), ThemeDir() + "/Clock.INI");
-    QCOMPARE(form.Workspace().ThemeList.Count(), 14);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 14);
     QVERIFY(form.Analyse->isEnabled());
 
     MessageBoxCloser closer;
@@ -594,16 +594,16 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     QVERIFY(form.FileListBox1->SelectFile(shown));
     QCOMPARE(form.FileListBox1->FileName(), dir.filePath(shown));
     QCOMPARE(form.FileListBox1->FilePath(), path);
-    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
     form.AnalyseClick();
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Caf\xe9"}));
 
     // Given as the program's argument, by its bytes.
     form.FileListBox1DblClick(std::string(path + ".gone"));
     form.OpenThemeFile(path);
     QCOMPARE(form.FileListBox1->FilePath(), path);
-    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
     QVERIFY(form.Analyse->isEnabled());
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + dir.filePath(shown) + ".gone: "),
@@ -646,11 +646,11 @@ void TestMainWindow::largeAnalysisStaysResponsive()
           "%lld ms",
           readMs, analyseMs, ticksInAnalyse, propertiesMs, expandMs);
 
-    QCOMPARE(form.Workspace().TreeView1.NodeCount(), objects + 1);
+    QCOMPARE(form.Workspace().ObjectOutline.NodeCount(), objects + 1);
     QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)),
              objects / 100);
     QVERIFY(form.TreeView1->isExpanded(form.TreeView1->model()->index(0, 0)));
-    QCOMPARE(form.Workspace().ObjectProps.NodeCount(), 2 * objects + 1);
+    QCOMPARE(form.Workspace().PropertyOutline.NodeCount(), 2 * objects + 1);
     // The window handled its events while the analysis ran.
     QVERIFY(analyseMs < 500 || ticksInAnalyse > 0);
 

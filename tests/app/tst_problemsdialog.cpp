@@ -205,7 +205,7 @@ void TestProblemsDialog::treeMenuOffersTheReport()
     QCOMPARE(lines, (QStringList{"7", "9", "11"}));
     // The report runs on its own lists: the window's status and outline are as they were.
     QCOMPARE(form.StatusBar1->PanelText(0), status);
-    QCOMPARE(form.Workspace().TreeView1.NodeCount(), 1);
+    QCOMPARE(form.Workspace().ObjectOutline.NodeCount(), 1);
 }
 
 QTEST_MAIN(TestProblemsDialog)

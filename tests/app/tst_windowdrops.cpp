@@ -89,7 +89,7 @@ void TestWindowDrops::dropsOpenWhatTheyCarry()
     QCOMPARE(form.FileListBox1->Directory(), folder);
     // Picked in the file list, so read at once.
     QCOMPARE(form.FileListBox1->FileName(), file);
-    QCOMPARE(form.Workspace().ThemeList.Count() > 0, !file.isEmpty());
+    QCOMPARE(form.Workspace().ThemeLines.Count() > 0, !file.isEmpty());
     QCOMPARE(form.Analyse->isEnabled(), !file.isEmpty());
 }
 
@@ -114,7 +114,7 @@ void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
     QVERIFY(!taken);
     QCoreApplication::processEvents();
     QCOMPARE(form.DirectoryListBox1->Directory(), Path("start"));
-    QCOMPARE(form.Workspace().ThemeList.Count(), 0);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 0);
     // Afterwards the window takes it again, over any of its controls.
     QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
     QCOMPARE(form.FileListBox1->FileName(), Path("themes/Clock.INI"));
@@ -133,7 +133,7 @@ void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
         QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"));
     QVERIFY(DragAndDrop(form, *Carrying({url})));
     QCOMPARE(form.FileListBox1->FilePath(), file);
-    QCOMPARE(form.Workspace().ThemeList.Count(), 4);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
     QVERIFY(form.Analyse->isEnabled());
     // The temporary folder cannot remove a name that is not text.
     QCOMPARE(::unlink(file.c_str()), 0);

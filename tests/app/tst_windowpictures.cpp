@@ -40,7 +40,7 @@ void TestWindowPictures::initTestCase()
 
 void TestWindowPictures::Select(TForm1 &form, const QByteArray &text)
 {
-    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    vl::OutlineTree &props = form.Workspace().PropertyOutline;
     form.ObjectProps->SelectNode(props.AppendChild(nullptr, text.toStdString()));
 }
 

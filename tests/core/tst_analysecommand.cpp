@@ -65,26 +65,26 @@ void TestAnalyseCommand::workedExampleFromReadToExport()
     RecordingHost host;
     ThemeCommands commands(workspace, host);
 
-    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
-    QCOMPARE(workspace.ThemeList.Count(), 13);
+    commands.ReadTheme(Fixture("worked-example.INI"));
+    QCOMPARE(workspace.ThemeLines.Count(), 13);
 
     host.cursorHistory.clear();
-    commands.AnalyseClick();
-    QCOMPARE(LinesOf(workspace.ObjectList),
+    commands.Analyse();
+    QCOMPARE(LinesOf(workspace.ParentLines),
              (QStringList{"Clock has parent  0", "Hand has parent  Clock"}));
-    QCOMPARE(OutlineOf(workspace.TreeView1),
+    QCOMPARE(OutlineOf(workspace.ObjectOutline),
              (QStringList{"Theme", " Clock (shows the time)", "  Hand "}));
-    QCOMPARE(OutlineOf(workspace.ObjectProps), OutlineOf(workspace.TreeView1));
+    QCOMPARE(OutlineOf(workspace.PropertyOutline), OutlineOf(workspace.ObjectOutline));
     QCOMPARE(host.status[0], std::string("Search Completed!"));
     QCOMPARE(host.status[1], std::string("All Objects Updated!"));
     QCOMPARE(host.cursor, CursorShape::Default);
     QCOMPARE(host.cursorHistory.front(), CursorShape::Busy);
-    QVERIFY(!host.IsEnabled(CommandButton::Analyse));
-    QVERIFY(host.IsEnabled(CommandButton::Exporttofile));
-    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
-    QVERIFY(host.IsEnabled(CommandButton::Button1));
+    QVERIFY(!host.IsEnabled(ThemeCommand::Analyse));
+    QVERIFY(host.IsEnabled(ThemeCommand::ExportOutline));
+    QVERIFY(host.IsEnabled(ThemeCommand::AddImageEntries));
+    QVERIFY(host.IsEnabled(ThemeCommand::SortObjectOutline));
     QCOMPARE(host.expandAllCalls, 1);
-    QCOMPARE(LinesOf(workspace.CheckList), QStringList{"Clock"});
+    QCOMPARE(LinesOf(workspace.LevelNames), QStringList{"Clock"});
     const std::vector<std::string> phases{"Analysing...",
                                           "Adding Parent Objects To Tree...",
                                           "Adding Level 1 objects...",
@@ -98,14 +98,14 @@ void TestAnalyseCommand::workedExampleFromReadToExport()
         std::vector<std::string>(host.statusHistory[0].begin() + 2, host.statusHistory[0].end()),
         phases);
 
-    commands.AddPropertiesClick();
-    QCOMPARE(OutlineOf(workspace.ObjectProps),
+    commands.AddImageEntries();
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
              (QStringList{"Theme", " Clock (shows the time)", "  IMAGEFILE clock.bmp", "  Hand ",
                           "   IMAGEFILE hand.bmp"}));
     QCOMPARE(host.status[0], std::string("2 Images found!"));
 
     host.cursorHistory.clear();
-    commands.ExporttofileClick();
+    commands.ExportOutline();
     QFile exported(dir.filePath("VL Theme Analysis.Txt"));
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(exported.readAll(), QByteArray("Theme\r\n Clock (shows the time)\r\n  Hand \r\n"));
@@ -152,12 +152,12 @@ void TestAnalyseCommand::analysedOutlines()
     ThemeWorkspace workspace;
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.FileListBox1DblClick(WriteTheme(dir, theme));
-    commands.AnalyseClick();
-    QCOMPARE(OutlineOf(workspace.TreeView1), outline);
-    QCOMPARE(OutlineOf(workspace.ObjectProps), outline);
-    QVERIFY(host.IsEnabled(CommandButton::Exporttofile));
-    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+    commands.ReadTheme(WriteTheme(dir, theme));
+    commands.Analyse();
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), outline);
+    QCOMPARE(OutlineOf(workspace.PropertyOutline), outline);
+    QVERIFY(host.IsEnabled(ThemeCommand::ExportOutline));
+    QVERIFY(host.IsEnabled(ThemeCommand::AddImageEntries));
     QCOMPARE(host.status[0], std::string("Search Completed!"));
 }
 
@@ -196,25 +196,25 @@ void TestAnalyseCommand::failureLeavesStepsDone()
     QFETCH(QString, phase);
     QTemporaryDir dir;
     ThemeWorkspace workspace;
-    workspace.TreeView1.SetNodeLimit(nodeLimit);
-    FillOutline(workspace.ObjectProps, {"Earlier", " analysis"});
+    workspace.ObjectOutline.SetNodeLimit(nodeLimit);
+    FillOutline(workspace.PropertyOutline, {"Earlier", " analysis"});
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.FileListBox1DblClick(WriteTheme(dir, theme));
-    host.buttons[CommandButton::Exporttofile] = false;
-    host.buttons[CommandButton::AddProperties] = true;
+    commands.ReadTheme(WriteTheme(dir, theme));
+    host.buttons[ThemeCommand::ExportOutline] = false;
+    host.buttons[ThemeCommand::AddImageEntries] = true;
     try {
-        commands.AnalyseClick();
+        commands.Analyse();
         QFAIL("no error");
     } catch (const EAnalysisError &thrown) {
         QCOMPARE(QString::fromStdString(thrown.what()), error);
     }
     if (!outline.isEmpty())
-        QCOMPARE(OutlineOf(workspace.TreeView1), outline);
-    QCOMPARE(OutlineOf(workspace.ObjectProps), (QStringList{"Earlier", " analysis"}));
-    QVERIFY(!host.IsEnabled(CommandButton::Analyse));
-    QVERIFY(!host.IsEnabled(CommandButton::Exporttofile));
-    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+        QCOMPARE(OutlineOf(workspace.ObjectOutline), outline);
+    QCOMPARE(OutlineOf(workspace.PropertyOutline), (QStringList{"Earlier", " analysis"}));
+    QVERIFY(!host.IsEnabled(ThemeCommand::Analyse));
+    QVERIFY(!host.IsEnabled(ThemeCommand::ExportOutline));
+    QVERIFY(host.IsEnabled(ThemeCommand::AddImageEntries));
     QCOMPARE(host.cursor, CursorShape::Busy);
     QCOMPARE(QString::fromStdString(host.status[0]), phase);
     QCOMPARE(host.expandAllCalls, 0);
@@ -225,14 +225,14 @@ void TestAnalyseCommand::secondAnalysisReplacesImageEntries()
     ThemeWorkspace workspace;
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
-    commands.AnalyseClick();
-    commands.AddPropertiesClick();
-    QCOMPARE(workspace.ObjectProps.NodeCount(), 5);
-    commands.FileListBox1DblClick(Fixture("worked-example.INI"));
-    QCOMPARE(workspace.ObjectProps.NodeCount(), 5);
-    commands.AnalyseClick();
-    QCOMPARE(OutlineOf(workspace.ObjectProps),
+    commands.ReadTheme(Fixture("worked-example.INI"));
+    commands.Analyse();
+    commands.AddImageEntries();
+    QCOMPARE(workspace.PropertyOutline.NodeCount(), 5);
+    commands.ReadTheme(Fixture("worked-example.INI"));
+    QCOMPARE(workspace.PropertyOutline.NodeCount(), 5);
+    commands.Analyse();
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
              (QStringList{"Theme", " Clock (shows the time)", "  Hand "}));
 }
 
@@ -244,17 +244,16 @@ void TestAnalyseCommand::anotherThemeIsAnalysedFromItsOwnLines()
     ThemeWorkspace workspace;
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.FileListBox1DblClick(
-        WriteTheme(first, {"OBJECT", "OBJID A", "PARENTID 0", "COMMENTS", "old", "!COMMENTS",
-                           "IMAGEFILE a_old.bmp", "!OBJECT"}));
-    commands.AnalyseClick();
-    commands.AddPropertiesClick();
-    commands.FileListBox1DblClick(WriteTheme(
-        second, {"OBJECT", "OBJID B", "PARENTID 0", "!OBJECT", "OBJECT", "OBJID A", "PARENTID B",
-                 "COMMENTS", "new", "!COMMENTS", "IMAGEFILE a_new.bmp", "!OBJECT"}));
-    commands.AnalyseClick();
-    commands.AddPropertiesClick();
-    QCOMPARE(OutlineOf(workspace.ObjectProps),
+    commands.ReadTheme(WriteTheme(first, {"OBJECT", "OBJID A", "PARENTID 0", "COMMENTS", "old",
+                                          "!COMMENTS", "IMAGEFILE a_old.bmp", "!OBJECT"}));
+    commands.Analyse();
+    commands.AddImageEntries();
+    commands.ReadTheme(WriteTheme(second, {"OBJECT", "OBJID B", "PARENTID 0", "!OBJECT", "OBJECT",
+                                           "OBJID A", "PARENTID B", "COMMENTS", "new", "!COMMENTS",
+                                           "IMAGEFILE a_new.bmp", "!OBJECT"}));
+    commands.Analyse();
+    commands.AddImageEntries();
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
              (QStringList{"Theme", " B", "  A  (new)", "   IMAGEFILE a_new.bmp"}));
 }
 

@@ -28,8 +28,8 @@ void TestAnalysisExport::exportGoesToTheHomeFolder()
     QCOMPARE(QString::fromStdString(workspace.ExportPath),
              QDir::homePath() + "/VL Theme Analysis.Txt");
     QCOMPARE(QString::fromStdString(workspace.ExportFolder), QDir::homePath());
-    QCOMPARE(OutlineOf(workspace.TreeView1), QStringList{"Theme"});
-    QCOMPARE(workspace.ObjectProps.NodeCount(), 0);
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), QStringList{"Theme"});
+    QCOMPARE(workspace.PropertyOutline.NodeCount(), 0);
 }
 
 void TestAnalysisExport::exportAfterReadWritesTheRootOnly()
@@ -39,10 +39,10 @@ void TestAnalysisExport::exportAfterReadWritesTheRootOnly()
     workspace.ExportPath = dir.filePath("out.txt").toStdString();
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.FileListBox1DblClick(fixturePath("core/worked-example.INI").toStdString());
-    commands.AnalyseClick();
-    commands.FileListBox1DblClick(fixturePath("core/worked-example.INI").toStdString());
-    commands.ExporttofileClick();
+    commands.ReadTheme(fixturePath("core/worked-example.INI").toStdString());
+    commands.Analyse();
+    commands.ReadTheme(fixturePath("core/worked-example.INI").toStdString());
+    commands.ExportOutline();
     QCOMPARE(ReadFileBytes(workspace.ExportPath), QByteArray("Theme\r\n"));
     QCOMPARE(host.statusHistory[0].back(), std::string("Analysis Exported To File!"));
 }
@@ -52,16 +52,16 @@ void TestAnalysisExport::exportsReplaceEachOther()
     QTemporaryDir dir;
     ThemeWorkspace workspace;
     workspace.ExportPath = dir.filePath("out.txt").toStdString();
-    FillOutline(workspace.TreeView1, {"A", " B"}, workspace.TreeView1.NodeAt(0));
+    FillOutline(workspace.ObjectOutline, {"A", " B"}, workspace.ObjectOutline.NodeAt(0));
     RecordingHost host;
     ThemeCommands commands(workspace, host);
-    commands.ExporttofileClick();
+    commands.ExportOutline();
     const QByteArray first = ReadFileBytes(workspace.ExportPath);
-    commands.ExporttofileClick();
+    commands.ExportOutline();
     QCOMPARE(ReadFileBytes(workspace.ExportPath), first);
     QCOMPARE(first, QByteArray("Theme\r\n A\r\n  B\r\n"));
-    workspace.TreeView1.DeleteNode(workspace.TreeView1.NodeAt(1));
-    commands.ExporttofileClick();
+    workspace.ObjectOutline.DeleteNode(workspace.ObjectOutline.NodeAt(1));
+    commands.ExportOutline();
     QCOMPARE(ReadFileBytes(workspace.ExportPath), QByteArray("Theme\r\n"));
     QCOMPARE(host.launches.size(), size_t(3));
 }
@@ -74,7 +74,7 @@ void TestAnalysisExport::unwritablePathEndsTheExport()
     RecordingHost host;
     host.status[1] = "hint";
     try {
-        ThemeCommands(workspace, host).ExporttofileClick();
+        ThemeCommands(workspace, host).ExportOutline();
         QFAIL("no error");
     } catch (const EFileError &error) {
         QCOMPARE(std::string(error.what()), "Cannot create file " + workspace.ExportPath);

@@ -63,12 +63,12 @@ void TestCommentAnnotation::annotatesFromThemeList()
     QFETCH(QStringList, themeList);
     QFETCH(QStringList, annotated);
     ThemeWorkspace workspace;
-    workspace.TreeView1.Clear();
-    FillOutline(workspace.TreeView1, outline);
-    SetLines(workspace.ThemeList, themeList);
+    workspace.ObjectOutline.Clear();
+    FillOutline(workspace.ObjectOutline, outline);
+    SetLines(workspace.ThemeLines, themeList);
     RecordingHost host;
-    ThemeCommands(workspace, host).AddTexttoIDClick();
-    QCOMPARE(OutlineOf(workspace.TreeView1), annotated);
+    ThemeCommands(workspace, host).AnnotateComments();
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), annotated);
     QCOMPARE(host.status[0], std::string("Search Completed!"));
     QCOMPARE(host.status[1], std::string("All Objects Updated!"));
     QCOMPARE(host.cursorHistory,
@@ -78,10 +78,10 @@ void TestCommentAnnotation::annotatesFromThemeList()
 void TestCommentAnnotation::rootOnlyOnlyCloses()
 {
     ThemeWorkspace workspace;
-    SetLines(workspace.ThemeList, {"OBJID Theme", "COMMENTS", "x", "!COMMENTS"});
+    SetLines(workspace.ThemeLines, {"OBJID Theme", "COMMENTS", "x", "!COMMENTS"});
     RecordingHost host;
-    ThemeCommands(workspace, host).AddTexttoIDClick();
-    QCOMPARE(OutlineOf(workspace.TreeView1), QStringList{"Theme"});
+    ThemeCommands(workspace, host).AnnotateComments();
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), QStringList{"Theme"});
     QCOMPARE(host.statusHistory[0], std::vector<std::string>{"Search Completed!"});
     QCOMPARE(host.statusHistory[1], std::vector<std::string>{"All Objects Updated!"});
     QCOMPARE(host.processEventsCalls, 0);
@@ -90,17 +90,17 @@ void TestCommentAnnotation::rootOnlyOnlyCloses()
 void TestCommentAnnotation::scanPastTheEndFails()
 {
     ThemeWorkspace workspace;
-    FillOutline(workspace.TreeView1, {"A", "B"}, workspace.TreeView1.NodeAt(0));
-    SetLines(workspace.ThemeList, {"OBJID A", "PARENTID 0", "COMMENTS", "c", "!COMMENTS", "!OBJECT",
-                                   "OBJID B", "PARENTID 0"});
+    FillOutline(workspace.ObjectOutline, {"A", "B"}, workspace.ObjectOutline.NodeAt(0));
+    SetLines(workspace.ThemeLines, {"OBJID A", "PARENTID 0", "COMMENTS", "c", "!COMMENTS",
+                                    "!OBJECT", "OBJID B", "PARENTID 0"});
     RecordingHost host;
     try {
-        ThemeCommands(workspace, host).AddTexttoIDClick();
+        ThemeCommands(workspace, host).AnnotateComments();
         QFAIL("no error");
     } catch (const EListError &error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("List index out of bounds (8)"));
     }
-    QCOMPARE(OutlineOf(workspace.TreeView1), (QStringList{"Theme", " A (c)", " B"}));
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), (QStringList{"Theme", " A (c)", " B"}));
     QCOMPARE(host.cursor, CursorShape::Busy);
     QCOMPARE(host.status[0], std::string("Searching For Comments..."));
     QCOMPARE(host.status[1], std::string("Object : 2 of 2"));

@@ -36,21 +36,21 @@ struct Snapshot
 std::vector<std::string> Buttons(const RecordingHost &host)
 {
     std::vector<std::string> states;
-    for (vl::CommandButton button :
-         {vl::CommandButton::Analyse, vl::CommandButton::AddToTree, vl::CommandButton::Button1,
-          vl::CommandButton::Exporttofile, vl::CommandButton::AddTexttoID,
-          vl::CommandButton::AddProperties})
+    for (vl::ThemeCommand button :
+         {vl::ThemeCommand::Analyse, vl::ThemeCommand::BuildObjectOutline,
+          vl::ThemeCommand::SortObjectOutline, vl::ThemeCommand::ExportOutline,
+          vl::ThemeCommand::AnnotateComments, vl::ThemeCommand::AddImageEntries})
         states.push_back(host.IsEnabled(button) ? "on" : "off");
     return states;
 }
 
 Snapshot Take(const vl::ThemeWorkspace &ws, const RecordingHost &host, const std::string &error)
 {
-    return {{{"ThemeList", ws.ThemeList.Lines()},
-             {"ObjectList", ws.ObjectList.Lines()},
-             {"CheckList", ws.CheckList.Lines()},
-             {"TreeView1", OutlineLines(ws.TreeView1)},
-             {"ObjectProps", OutlineLines(ws.ObjectProps)},
+    return {{{"ThemeList", ws.ThemeLines.Lines()},
+             {"ObjectList", ws.ParentLines.Lines()},
+             {"CheckList", ws.LevelNames.Lines()},
+             {"TreeView1", OutlineLines(ws.ObjectOutline)},
+             {"ObjectProps", OutlineLines(ws.PropertyOutline)},
              {"error", {error}},
              {"status", {host.status[0], host.status[1]}},
              {"cursor", {std::to_string(static_cast<int>(host.cursor))}},
@@ -94,8 +94,8 @@ struct Side
 
     Side()
     {
-        ws.TreeView1.SetNodeLimit(kNodeLimit);
-        ws.ObjectProps.SetNodeLimit(kNodeLimit * 4);
+        ws.ObjectOutline.SetNodeLimit(kNodeLimit);
+        ws.PropertyOutline.SetNodeLimit(kNodeLimit * 4);
     }
     Snapshot Now() const { return Take(ws, host, error); }
 };
@@ -220,23 +220,21 @@ void DifferentialTest::agreesWithPlainAnalysis()
                 WriteTheme("theme.INI", MakeTheme(static_cast<Kind>(kind), round, maxObjects,
                                                   maxDepth, commentShare, imageShare));
             if (!Step(
-                    fast, plain, "reading", round,
-                    [&] { fast.commands.FileListBox1DblClick(path); },
-                    [&] { plain.commands.FileListBox1DblClick(path); }))
+                    fast, plain, "reading", round, [&] { fast.commands.ReadTheme(path); },
+                    [&] { plain.commands.ReadTheme(path); }))
                 return;
             if (!Step(
-                    fast, plain, "Analyse", round, [&] { fast.commands.AnalyseClick(); },
+                    fast, plain, "Analyse", round, [&] { fast.commands.Analyse(); },
                     [&] { literal.AnalyseClick(); }))
                 return;
             if (!plain.error.empty())
                 continue;
             if (round % 3 == 0) {
-                EditNode(fast.ws.TreeView1, round);
-                EditNode(plain.ws.TreeView1, round);
+                EditNode(fast.ws.ObjectOutline, round);
+                EditNode(plain.ws.ObjectOutline, round);
             }
             if (!Step(
-                    fast, plain, "Add Properties", round,
-                    [&] { fast.commands.AddPropertiesClick(); },
+                    fast, plain, "Add Properties", round, [&] { fast.commands.AddImageEntries(); },
                     [&] { literal.AddPropertiesClick(); }))
                 return;
         }

@@ -92,43 +92,43 @@ void TestImageFileLists::hangsImageEntries()
     QFETCH(QStringList, props);
     QFETCH(int, count);
     ThemeWorkspace workspace;
-    workspace.TreeView1.Clear();
-    FillOutline(workspace.TreeView1, outline);
-    workspace.ObjectProps.CopyNodesFrom(workspace.TreeView1);
-    SetLines(workspace.ThemeList, themeList);
+    workspace.ObjectOutline.Clear();
+    FillOutline(workspace.ObjectOutline, outline);
+    workspace.PropertyOutline.CopyNodesFrom(workspace.ObjectOutline);
+    SetLines(workspace.ThemeLines, themeList);
     RecordingHost host;
-    host.buttons[CommandButton::AddProperties] = true;
-    ThemeCommands(workspace, host).AddPropertiesClick();
-    QCOMPARE(OutlineOf(workspace.ObjectProps), props);
-    QCOMPARE(OutlineOf(workspace.TreeView1), outline);
+    host.buttons[ThemeCommand::AddImageEntries] = true;
+    ThemeCommands(workspace, host).AddImageEntries();
+    QCOMPARE(OutlineOf(workspace.PropertyOutline), props);
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), outline);
     QCOMPARE(host.status[0], std::to_string(count) + " Images found!");
     QCOMPARE(host.status[1],
              std::string("Left click on a bitmap to view it. Then right click to edit."));
     QCOMPARE(host.statusHistory[1].front(), std::string("Adding for "));
-    QVERIFY(!host.IsEnabled(CommandButton::AddProperties));
+    QVERIFY(!host.IsEnabled(ThemeCommand::AddImageEntries));
     QVERIFY(host.cursorHistory.empty());
 }
 
 void TestImageFileLists::missingObjectEndFails()
 {
     ThemeWorkspace workspace;
-    FillOutline(workspace.TreeView1, {"A", "B"}, workspace.TreeView1.NodeAt(0));
-    workspace.ObjectProps.CopyNodesFrom(workspace.TreeView1);
-    SetLines(workspace.ThemeList,
+    FillOutline(workspace.ObjectOutline, {"A", "B"}, workspace.ObjectOutline.NodeAt(0));
+    workspace.PropertyOutline.CopyNodesFrom(workspace.ObjectOutline);
+    SetLines(workspace.ThemeLines,
              {"OBJID A", "IMAGEFILE a.bmp", "!OBJECT", "OBJID B", "IMAGEFILE b.bmp"});
     RecordingHost host;
-    host.buttons[CommandButton::AddProperties] = true;
+    host.buttons[ThemeCommand::AddImageEntries] = true;
     try {
-        ThemeCommands(workspace, host).AddPropertiesClick();
+        ThemeCommands(workspace, host).AddImageEntries();
         QFAIL("no error");
     } catch (const EListError &error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("List index out of bounds (5)"));
     }
-    QCOMPARE(OutlineOf(workspace.ObjectProps),
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
              (QStringList{"Theme", " A", "  IMAGEFILE a.bmp", " B", "  IMAGEFILE b.bmp"}));
     QCOMPARE(host.status[0], std::string("Adding Images..."));
     QCOMPARE(host.status[1], std::string("Adding for B"));
-    QVERIFY(host.IsEnabled(CommandButton::AddProperties));
+    QVERIFY(host.IsEnabled(ThemeCommand::AddImageEntries));
 }
 
 // The right-hand outline is not a copy of the left one (an Analyse that failed after the
@@ -137,18 +137,19 @@ void TestImageFileLists::missingObjectEndFails()
 void TestImageFileLists::shorterRightOutlineFails()
 {
     ThemeWorkspace workspace;
-    FillOutline(workspace.TreeView1, {"A", "B", "C"}, workspace.TreeView1.NodeAt(0));
-    FillOutline(workspace.ObjectProps, {"Theme", " X"});
-    SetLines(workspace.ThemeList, {"OBJID A", "IMAGEFILE a.bmp", "!OBJECT", "OBJID B", "!OBJECT",
-                                   "OBJID C", "IMAGEFILE c.bmp", "!OBJECT"});
+    FillOutline(workspace.ObjectOutline, {"A", "B", "C"}, workspace.ObjectOutline.NodeAt(0));
+    FillOutline(workspace.PropertyOutline, {"Theme", " X"});
+    SetLines(workspace.ThemeLines, {"OBJID A", "IMAGEFILE a.bmp", "!OBJECT", "OBJID B", "!OBJECT",
+                                    "OBJID C", "IMAGEFILE c.bmp", "!OBJECT"});
     RecordingHost host;
     try {
-        ThemeCommands(workspace, host).AddPropertiesClick();
+        ThemeCommands(workspace, host).AddImageEntries();
         QFAIL("no error");
     } catch (const ETreeError &error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("Invalid index"));
     }
-    QCOMPARE(OutlineOf(workspace.ObjectProps), (QStringList{"Theme", " X", "  IMAGEFILE a.bmp"}));
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
+             (QStringList{"Theme", " X", "  IMAGEFILE a.bmp"}));
     QCOMPARE(host.status[1], std::string("Adding for C"));
 }
 

@@ -102,28 +102,28 @@ void TestMemoryBudget::treesOfAWorkspaceShareTheBudget()
     workspace.Memory.SetLimit(64 * 1024);
     const std::size_t theme = workspace.Memory.Used();
     QVERIFY(theme > 0);
-    OutlineNode *root = workspace.TreeView1.NodeAt(0);
+    OutlineNode *root = workspace.ObjectOutline.NodeAt(0);
     ExpectBudgetError(
         [&] {
             while (true)
-                workspace.TreeView1.AppendChild(root, "child");
+                workspace.ObjectOutline.AppendChild(root, "child");
         },
         "64 KB");
-    const int nodes = workspace.TreeView1.NodeCount();
+    const int nodes = workspace.ObjectOutline.NodeCount();
     QVERIFY(workspace.Memory.Used() <= workspace.Memory.Limit());
-    ExpectBudgetError([&] { workspace.ObjectProps.AppendChild(nullptr, "more"); }, "64 KB");
-    QCOMPARE(workspace.ObjectProps.NodeCount(), 0);
+    ExpectBudgetError([&] { workspace.PropertyOutline.AppendChild(nullptr, "more"); }, "64 KB");
+    QCOMPARE(workspace.PropertyOutline.NodeCount(), 0);
     // A text that grows is charged as well; one that shrinks gives back.
-    OutlineNode *last = workspace.TreeView1.NodeAt(nodes - 1);
-    ExpectBudgetError([&] { workspace.TreeView1.SetNodeText(last, std::string(4096, 'x')); },
+    OutlineNode *last = workspace.ObjectOutline.NodeAt(nodes - 1);
+    ExpectBudgetError([&] { workspace.ObjectOutline.SetNodeText(last, std::string(4096, 'x')); },
                       "64 KB");
     QCOMPARE(last->Text(), std::string("child"));
-    workspace.TreeView1.SetNodeText(last, "c");
-    workspace.TreeView1.DeleteNode(last);
-    workspace.ObjectProps.AppendChild(nullptr, "fits");
+    workspace.ObjectOutline.SetNodeText(last, "c");
+    workspace.ObjectOutline.DeleteNode(last);
+    workspace.PropertyOutline.AppendChild(nullptr, "fits");
 
-    workspace.TreeView1.DeleteChildren(root);
-    workspace.ObjectProps.Clear();
+    workspace.ObjectOutline.DeleteChildren(root);
+    workspace.PropertyOutline.Clear();
     QCOMPARE(workspace.Memory.Used(), theme);
 }
 

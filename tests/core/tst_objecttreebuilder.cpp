@@ -76,23 +76,23 @@ void TestObjectTreeBuilder::buildsLevelByLevel()
     QFETCH(QStringList, outline);
     QFETCH(int, passes);
     ThemeWorkspace workspace;
-    SetLines(workspace.ObjectList, objectList);
+    SetLines(workspace.ParentLines, objectList);
     RecordingHost host;
-    ThemeCommands(workspace, host).AddToTreeClick();
-    QCOMPARE(OutlineOf(workspace.TreeView1), outline);
+    ThemeCommands(workspace, host).BuildObjectOutline();
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), outline);
     QCOMPARE(LevelPasses(host), passes);
-    QCOMPARE(LinesOf(workspace.ObjectList), objectList);
+    QCOMPARE(LinesOf(workspace.ParentLines), objectList);
     QCOMPARE(host.status[0], std::string("Finished Adding To Tree!"));
 }
 
 void TestObjectTreeBuilder::statusTextsAndButton()
 {
     ThemeWorkspace workspace;
-    SetLines(workspace.ObjectList,
+    SetLines(workspace.ParentLines,
              {"A has parent  0", "B has parent  A", "C has parent  A", "D has parent  B"});
     RecordingHost host;
     host.cursor = CursorShape::Busy;
-    ThemeCommands(workspace, host).AddToTreeClick();
+    ThemeCommands(workspace, host).BuildObjectOutline();
     QCOMPARE(
         host.statusHistory[0],
         (std::vector<std::string>{"Adding Parent Objects To Tree...", "Adding Level 1 objects...",
@@ -103,8 +103,8 @@ void TestObjectTreeBuilder::statusTextsAndButton()
                                   "Getting List Of Parents...", "Adding Child Objects...",
                                   "Getting List Of Parents...", "Adding Child Objects...", ""}));
     QCOMPARE(host.cursorHistory, std::vector<CursorShape>{CursorShape::Default});
-    QVERIFY(host.IsEnabled(CommandButton::Button1));
-    QCOMPARE(LinesOf(workspace.CheckList), (QStringList{"B", "C"}));
+    QVERIFY(host.IsEnabled(ThemeCommand::SortObjectOutline));
+    QCOMPARE(LinesOf(workspace.LevelNames), (QStringList{"B", "C"}));
     // Each pass processes events for every node of its level (pass 1 one, pass 2 two)
     // and once more at its end.
     QCOMPARE(host.processEventsCalls, 1 + 1 + 2 + 1);
@@ -118,21 +118,21 @@ void TestObjectTreeBuilder::duplicateNamesHitTheNodeLimit()
         objectList << "X has parent  0";
     objectList << "X has parent  X";
     ThemeWorkspace workspace;
-    workspace.TreeView1.SetNodeLimit(5000);
-    SetLines(workspace.ObjectList, objectList);
+    workspace.ObjectOutline.SetNodeLimit(5000);
+    SetLines(workspace.ParentLines, objectList);
     RecordingHost host;
     host.cursor = CursorShape::Busy;
     try {
-        ThemeCommands(workspace, host).AddToTreeClick();
+        ThemeCommands(workspace, host).BuildObjectOutline();
         QFAIL("no error");
     } catch (const EOutlineLimit &error) {
         QVERIFY(QByteArray(error.what()).contains("5000"));
     }
-    QCOMPARE(workspace.TreeView1.NodeCount(), 5000);
+    QCOMPARE(workspace.ObjectOutline.NodeCount(), 5000);
     QCOMPARE(host.status[0], std::string("Adding Level 1 objects..."));
     QCOMPARE(host.status[1], std::string("Adding Child Objects..."));
     QCOMPARE(host.cursor, CursorShape::Busy);
-    QVERIFY(!host.IsEnabled(CommandButton::Button1));
+    QVERIFY(!host.IsEnabled(ThemeCommand::SortObjectOutline));
 }
 
 QTEST_APPLESS_MAIN(TestObjectTreeBuilder)

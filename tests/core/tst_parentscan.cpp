@@ -43,26 +43,26 @@ void TestParentScan::parentLines()
     QFETCH(QStringList, themeList);
     QFETCH(QStringList, objectList);
     ThemeWorkspace workspace;
-    SetLines(workspace.ThemeList, themeList);
+    SetLines(workspace.ThemeLines, themeList);
     RecordingHost host;
-    ThemeCommands(workspace, host).ParentScan();
-    QCOMPARE(LinesOf(workspace.ObjectList), objectList);
+    ThemeCommands(workspace, host).ScanParents();
+    QCOMPARE(LinesOf(workspace.ParentLines), objectList);
     QCOMPARE(host.processEventsCalls, themeList.size());
-    QCOMPARE(LinesOf(workspace.ThemeList), themeList);
+    QCOMPARE(LinesOf(workspace.ThemeLines), themeList);
 }
 
 void TestParentScan::identifierLineAtTheEndFails()
 {
     ThemeWorkspace workspace;
-    SetLines(workspace.ThemeList, {"OBJID A", "PARENTID 0", "OBJID B"});
+    SetLines(workspace.ThemeLines, {"OBJID A", "PARENTID 0", "OBJID B"});
     RecordingHost host;
     try {
-        ThemeCommands(workspace, host).ParentScan();
+        ThemeCommands(workspace, host).ScanParents();
         QFAIL("no error");
     } catch (const EListError &error) {
         QCOMPARE(QByteArray(error.what()), QByteArray("List index out of bounds (3)"));
     }
-    QCOMPARE(LinesOf(workspace.ObjectList), QStringList{"A has parent  0"});
+    QCOMPARE(LinesOf(workspace.ParentLines), QStringList{"A has parent  0"});
 }
 
 QTEST_APPLESS_MAIN(TestParentScan)

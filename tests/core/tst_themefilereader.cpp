@@ -21,11 +21,12 @@ std::string Fixture(const char *name)
 // A workspace as an earlier analysis leaves it.
 void FillAsAnalysed(ThemeWorkspace &workspace)
 {
-    SetLines(workspace.ThemeList, {"old"});
-    SetLines(workspace.ObjectList, {"A has parent  0"});
-    SetLines(workspace.CheckList, {"A"});
-    FillOutline(workspace.TreeView1, {"A", " B", "  C", "D"}, workspace.TreeView1.NodeAt(0));
-    FillOutline(workspace.ObjectProps, {"Theme", " A"});
+    SetLines(workspace.ThemeLines, {"old"});
+    SetLines(workspace.ParentLines, {"A has parent  0"});
+    SetLines(workspace.LevelNames, {"A"});
+    FillOutline(workspace.ObjectOutline, {"A", " B", "  C", "D"},
+                workspace.ObjectOutline.NodeAt(0));
+    FillOutline(workspace.PropertyOutline, {"Theme", " A"});
 }
 
 } // namespace
@@ -104,8 +105,8 @@ void TestThemeFileReader::lineRuleAndKeywordTests()
 
     ThemeWorkspace workspace;
     RecordingHost host;
-    ThemeCommands(workspace, host).FileListBox1DblClick(path);
-    QCOMPARE(LinesOf(workspace.ThemeList), kept);
+    ThemeCommands(workspace, host).ReadTheme(path);
+    QCOMPARE(LinesOf(workspace.ThemeLines), kept);
 }
 
 void TestThemeFileReader::readerClearsAndEnablesAnalyse()
@@ -113,16 +114,16 @@ void TestThemeFileReader::readerClearsAndEnablesAnalyse()
     ThemeWorkspace workspace;
     FillAsAnalysed(workspace);
     RecordingHost host;
-    host.buttons[CommandButton::Exporttofile] = true;
-    ThemeCommands(workspace, host).FileListBox1DblClick(Fixture("worked-example.INI"));
+    host.buttons[ThemeCommand::ExportOutline] = true;
+    ThemeCommands(workspace, host).ReadTheme(Fixture("worked-example.INI"));
 
-    QCOMPARE(workspace.ThemeList.Count(), 13);
-    QCOMPARE(workspace.ObjectList.Count(), 0);
-    QCOMPARE(workspace.CheckList.Count(), 0);
-    QCOMPARE(OutlineOf(workspace.TreeView1), QStringList{"Theme"});
-    QCOMPARE(OutlineOf(workspace.ObjectProps), (QStringList{"Theme", " A"}));
-    QVERIFY(host.IsEnabled(CommandButton::Analyse));
-    QVERIFY(host.IsEnabled(CommandButton::Exporttofile));
+    QCOMPARE(workspace.ThemeLines.Count(), 13);
+    QCOMPARE(workspace.ParentLines.Count(), 0);
+    QCOMPARE(workspace.LevelNames.Count(), 0);
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), QStringList{"Theme"});
+    QCOMPARE(OutlineOf(workspace.PropertyOutline), (QStringList{"Theme", " A"}));
+    QVERIFY(host.IsEnabled(ThemeCommand::Analyse));
+    QVERIFY(host.IsEnabled(ThemeCommand::ExportOutline));
     QCOMPARE(host.statusHistory[0],
              (std::vector<std::string>{"Reading Theme File...", "Theme File Read!"}));
     QVERIFY(host.statusHistory[1].empty());
@@ -144,15 +145,15 @@ void TestThemeFileReader::unreadableFileEndsTheRead()
     FillAsAnalysed(workspace);
     RecordingHost host;
     try {
-        ThemeCommands(workspace, host).FileListBox1DblClick(path.toStdString());
+        ThemeCommands(workspace, host).ReadTheme(path.toStdString());
         QFAIL("no error");
     } catch (const EFileError &error) {
         QVERIFY(QString::fromStdString(error.what()).contains(path));
     }
-    QCOMPARE(workspace.ThemeList.Count(), 0);
-    QCOMPARE(OutlineOf(workspace.TreeView1), QStringList{"Theme"});
-    QCOMPARE(workspace.ObjectList.Count(), 0);
-    QVERIFY(!host.buttons.count(CommandButton::Analyse));
+    QCOMPARE(workspace.ThemeLines.Count(), 0);
+    QCOMPARE(OutlineOf(workspace.ObjectOutline), QStringList{"Theme"});
+    QCOMPARE(workspace.ParentLines.Count(), 0);
+    QVERIFY(!host.buttons.count(ThemeCommand::Analyse));
     QCOMPARE(host.status[0], std::string("Reading Theme File..."));
     QCOMPARE(host.cursor, CursorShape::Busy);
 }

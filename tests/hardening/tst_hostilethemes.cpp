@@ -86,18 +86,18 @@ void TestHostileThemes::binaryFileKeepsEveryByte()
     std::string bytes = noise + "\r\nOBJECT\r\n" + identifier + "\r\n" + parent + "\r\n";
     bytes += "IMAGEFILE " + noise + "\r\n!OBJECT\r\n" + noise + '\x1a' + "OBJID after the end\r\n";
     Session s(dir_);
-    s.commands.FileListBox1DblClick(Write("binary.INI", bytes));
+    s.commands.ReadTheme(Write("binary.INI", bytes));
     QCOMPARE(
-        s.workspace.ThemeList.Lines(),
+        s.workspace.ThemeLines.Lines(),
         (std::vector<std::string>{"OBJECT", identifier, parent, "IMAGEFILE " + noise, "!OBJECT"}));
-    s.commands.AnalyseClick();
-    s.commands.AddPropertiesClick();
-    s.commands.ExporttofileClick();
-    const std::vector<std::string> outline = OutlineLines(s.workspace.TreeView1);
+    s.commands.Analyse();
+    s.commands.AddImageEntries();
+    s.commands.ExportOutline();
+    const std::vector<std::string> outline = OutlineLines(s.workspace.ObjectOutline);
     QCOMPARE(outline.size(), size_t(2));
     QVERIFY(outline[1] == " " + name);
     QCOMPARE(ReadFileBytes(s.workspace.ExportPath).toStdString(),
-             s.workspace.TreeView1.OutlineBytes());
+             s.workspace.ObjectOutline.OutlineBytes());
 }
 
 void TestHostileThemes::singleHugeLine_data()
@@ -116,23 +116,23 @@ void TestHostileThemes::singleHugeLine()
     QElapsedTimer timer;
     timer.start();
     Session s(dir_);
-    s.commands.FileListBox1DblClick(path);
-    s.commands.AnalyseClick();
-    s.commands.AddPropertiesClick();
-    s.commands.ExporttofileClick();
+    s.commands.ReadTheme(path);
+    s.commands.Analyse();
+    s.commands.AddImageEntries();
+    s.commands.ExportOutline();
     qInfo("50 MB line: read, analysed and exported in %lld ms", timer.elapsed());
     QVERIFY(timer.elapsed() < 10000);
     QCOMPARE(s.host.status[0], std::string("Analysis Exported To File!"));
-    const OutlineTree &tree = s.workspace.TreeView1;
+    const OutlineTree &tree = s.workspace.ObjectOutline;
     if (!identifier) {
-        QCOMPARE(s.workspace.ThemeList.Count(), 0);
+        QCOMPARE(s.workspace.ThemeLines.Count(), 0);
         QCOMPARE(OutlineLines(tree), std::vector<std::string>{"Theme"});
         return;
     }
     QCOMPARE(tree.NodeCount(), 2);
     QVERIFY(tree.NodeText(tree.NodeAt(1)) == name);
     // The copy keeps what a tree item holds; the export keeps the whole line.
-    QCOMPARE(s.workspace.ObjectProps.NodeText(s.workspace.ObjectProps.NodeAt(1)).size(),
+    QCOMPARE(s.workspace.PropertyOutline.NodeText(s.workspace.PropertyOutline.NodeAt(1)).size(),
              size_t(255));
     QVERIFY(ReadFileBytes(s.workspace.ExportPath).toStdString() == "Theme\r\n " + name + "\r\n");
 }
@@ -152,22 +152,22 @@ void TestHostileThemes::deepChainsNeedNoRecursion()
     QElapsedTimer timer;
     timer.start();
     Session s(dir_);
-    s.commands.FileListBox1DblClick(path);
-    s.commands.AnalyseClick();
+    s.commands.ReadTheme(path);
+    s.commands.Analyse();
     const qint64 analyseMs = timer.restart();
-    s.commands.AddPropertiesClick();
+    s.commands.AddImageEntries();
     // The export is about 2.5 GB: written only where the disk has room for it.
     const bool roomToExport = QStorageInfo(dir_.path()).bytesAvailable() > 5'000'000'000LL;
     if (roomToExport)
-        s.commands.ExporttofileClick();
+        s.commands.ExportOutline();
     qInfo("two chains of %d: analysed in %lld ms, exported in %lld ms", depth, analyseMs,
           timer.elapsed());
 
-    const OutlineTree &tree = s.workspace.TreeView1;
+    const OutlineTree &tree = s.workspace.ObjectOutline;
     QCOMPARE(tree.NodeCount(), 2 * depth + 1);
     QCOMPARE(tree.NodeLevel(tree.NodeAt(depth)), depth);
     QCOMPARE(tree.NodeText(tree.NodeAt(depth)), "A" + std::to_string(depth - 1) + " ");
-    QCOMPARE(s.workspace.ObjectProps.NodeCount(), 2 * depth + 1);
+    QCOMPARE(s.workspace.PropertyOutline.NodeCount(), 2 * depth + 1);
     if (!roomToExport)
         QSKIP("Less than 5 GB free: the deep outline's export was not written");
     // One blank of indent per level: the export is the sum of the levels, about 2.5 GB.
@@ -203,18 +203,18 @@ void TestHostileThemes::cyclesAndSelfParentsEnd()
     // What the rules give, worked out the plain way.
     ThemeWorkspace literal;
     RecordingHost literalHost;
-    ThemeCommands(literal, literalHost).FileListBox1DblClick(path);
+    ThemeCommands(literal, literalHost).ReadTheme(path);
     LiteralAnalysis(literal, literalHost).AnalyseClick();
 
     QElapsedTimer timer;
     timer.start();
     Session s(dir_);
-    s.commands.FileListBox1DblClick(path);
-    s.commands.AnalyseClick();
+    s.commands.ReadTheme(path);
+    s.commands.Analyse();
     QVERIFY(timer.elapsed() < 2000);
-    QCOMPARE(OutlineLines(s.workspace.TreeView1), OutlineLines(literal.TreeView1));
+    QCOMPARE(OutlineLines(s.workspace.ObjectOutline), OutlineLines(literal.ObjectOutline));
     QCOMPARE(s.host.status[0], std::string("Search Completed!"));
-    QVERIFY(s.host.IsEnabled(CommandButton::Exporttofile));
+    QVERIFY(s.host.IsEnabled(ThemeCommand::ExportOutline));
 }
 
 void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
@@ -228,14 +228,14 @@ void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
         bytes += Object("Y" + std::to_string(i), "X");
     const std::string path = Write("combinatorial.INI", bytes);
     Session s(dir_);
-    s.commands.FileListBox1DblClick(Write("small.INI", Object("Earlier", "0")));
-    s.commands.AnalyseClick();
-    s.commands.FileListBox1DblClick(path);
+    s.commands.ReadTheme(Write("small.INI", Object("Earlier", "0")));
+    s.commands.Analyse();
+    s.commands.ReadTheme(path);
     s.workspace.Memory.SetLimit(128 << 20);
     QElapsedTimer timer;
     timer.start();
     try {
-        s.commands.AnalyseClick();
+        s.commands.Analyse();
         QFAIL("no error");
     } catch (const EOutlineLimit &error) {
         QVERIFY2(std::string(error.what())
@@ -249,13 +249,13 @@ void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
     QVERIFY(s.workspace.Memory.Used() <= s.workspace.Memory.Limit());
     QVERIFY(s.workspace.Memory.Used() > s.workspace.Memory.Limit() - 1024);
     // The right-hand tree keeps the earlier analysis.
-    QCOMPARE(OutlineLines(s.workspace.ObjectProps),
+    QCOMPARE(OutlineLines(s.workspace.PropertyOutline),
              (std::vector<std::string>{"Theme", " Earlier"}));
 
     // The next theme analyses as usual.
-    s.commands.FileListBox1DblClick(Write("next.INI", Object("Next", "0")));
-    s.commands.AnalyseClick();
-    QCOMPARE(OutlineLines(s.workspace.TreeView1), (std::vector<std::string>{"Theme", " Next"}));
+    s.commands.ReadTheme(Write("next.INI", Object("Next", "0")));
+    s.commands.Analyse();
+    QCOMPARE(OutlineLines(s.workspace.ObjectOutline), (std::vector<std::string>{"Theme", " Next"}));
 }
 
 QTEST_MAIN(TestHostileThemes)

@@ -115,7 +115,7 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     QVERIFY(SelectFile(form, "Kept.INI"));
     QVERIFY(form.Analyse->isEnabled());
     form.AnalyseClick();
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Kept"}));
     QCOMPARE(closer.texts.size(), 1);
 }
@@ -147,7 +147,7 @@ void TestWindowAfterErrors::folderVanishesWhileShown()
     // Another folder is shown and analysed as usual.
     form.SetThemeDir(dir.filePath("Other"));
     QVERIFY(ReadAndAnalyse(form, "Theme.INI"));
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Found"}));
     QCOMPARE(closer.texts.size(), 2);
 }
@@ -172,7 +172,7 @@ void TestWindowAfterErrors::folderOfHundredThousandFiles()
           listMs, timer.elapsed());
     // Guards against a stall only, with room for a loaded machine; the figure is logged above.
     QVERIFY(listMs < 60000);
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Last"}));
 }
 
@@ -297,7 +297,7 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     QVERIFY(!form.Analyse->isEnabled());
 
     QVERIFY(ReadAndAnalyse(form, "Plain.INI"));
-    QCOMPARE(OutlineLines(form.Workspace().TreeView1),
+    QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Plain"}));
     QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 1);
     QCOMPARE(closer.texts.size(), 1);
@@ -378,7 +378,7 @@ void TestWindowAfterErrors::damagedPicturesKeepTheShownOne()
     WriteFileBytes(dir.filePath("bad.bmp"), bytes);
     TForm1 form;
     form.SetThemeDir(dir.path());
-    vl::OutlineTree &props = form.Workspace().ObjectProps;
+    vl::OutlineTree &props = form.Workspace().PropertyOutline;
     vl::OutlineNode *good = props.AppendChild(nullptr, "IMAGEFILE good.bmp");
     vl::OutlineNode *bad = props.AppendChild(nullptr, "IMAGEFILE bad.bmp");
     form.ObjectProps->SelectNode(good);

@@ -293,7 +293,7 @@ private:
         });
         // The press that reaches a button ends an open edit first.
         QObject::connect(&form_->Runner(), &CommandRunner::CommandStarted, form_.get(), [this] {
-            propsAtCommandStart_ = Outline(form_->Workspace().ObjectProps);
+            propsAtCommandStart_ = Outline(form_->Workspace().PropertyOutline);
         });
         form_->SetThemeDir(ThemeDir());
         form_->show();
@@ -378,8 +378,9 @@ private:
         Note(QFileInfo(expected_.readFile).fileName());
         Expect(form_->StatusBar1->PanelText(0) == "Theme File Read!",
                "no closing text of the read");
-        Expect(form_->Workspace().TreeView1.NodeCount() == 1, "TreeView1 not cut back to its root");
-        Expect(form_->Workspace().ObjectList.Count() == 0, "ObjectList not emptied");
+        Expect(form_->Workspace().ObjectOutline.NodeCount() == 1,
+               "TreeView1 not cut back to its root");
+        Expect(form_->Workspace().ParentLines.Count() == 0, "ObjectList not emptied");
         expected_.cursor = vl::CursorShape::Arrow;
     }
 
@@ -408,11 +409,11 @@ private:
                "no closing texts of Analyse");
         // The copy cuts texts to 255 characters; only the root's, edited by the user, is
         // that long.
-        const std::vector<std::string> outline = Outline(form_->Workspace().TreeView1);
+        const std::vector<std::string> outline = Outline(form_->Workspace().ObjectOutline);
         std::vector<std::string> copy = outline;
         copy.front().resize(std::min<size_t>(copy.front().size(), 255));
         expected_.propsRoot = vl::DecodeWindows1252(copy.front());
-        Expect(Outline(form_->Workspace().ObjectProps) == copy, "ObjectProps is no copy");
+        Expect(Outline(form_->Workspace().PropertyOutline) == copy, "ObjectProps is no copy");
         // The same file gives the same outline, whatever happened before; the objects hang
         // under every node of their parent's name, the root too when the user named it so.
         const auto known =
@@ -449,7 +450,7 @@ private:
         Expect(form_->StatusBar1->PanelText(1) == kImagesHint, "no hint after Add Properties");
         // What was added is the image entries, and only them.
         std::multiset<std::string> added;
-        for (const std::string &line : Outline(form_->Workspace().ObjectProps))
+        for (const std::string &line : Outline(form_->Workspace().PropertyOutline))
             added.insert(line);
         for (const std::string &line : before) {
             const auto at = added.find(line);
@@ -479,7 +480,7 @@ private:
                "no closing text of Export");
         expected_.cursor = vl::CursorShape::Default;
         Expect(ReadFileBytes(path) ==
-                   QByteArray::fromStdString(form_->Workspace().TreeView1.OutlineBytes()),
+                   QByteArray::fromStdString(form_->Workspace().ObjectOutline.OutlineBytes()),
                "the export is not the outline");
     }
 
@@ -806,7 +807,7 @@ private:
         if (expected_.propsRoot)
             CheckRoot(*form.ObjectProps, *expected_.propsRoot, "ObjectProps");
         else
-            Expect(form.Workspace().ObjectProps.NodeCount() == 0, "ObjectProps is not empty");
+            Expect(form.Workspace().PropertyOutline.NodeCount() == 0, "ObjectProps is not empty");
         CheckShownOutline(*form.TreeView1);
         CheckShownOutline(*form.ObjectProps);
         const QString status0 = form.StatusBar1->PanelText(0);

@@ -2,8 +2,8 @@
 
 #include "core/text/TextFunctions.h"
 
-using vl::CommandButton;
 using vl::CursorShape;
+using vl::ThemeCommand;
 
 LiteralAnalysis::LiteralAnalysis(vl::ThemeWorkspace &workspace, vl::CommandHost &host)
     : ws_(workspace), host_(host)
@@ -13,27 +13,27 @@ LiteralAnalysis::LiteralAnalysis(vl::ThemeWorkspace &workspace, vl::CommandHost 
 void LiteralAnalysis::AnalyseClick()
 {
     host_.ShowStatus(vl::StatusPanel::Phase, "Analysing...");
-    host_.SetButtonEnabled(CommandButton::Analyse, false);
+    host_.SetCommandEnabled(ThemeCommand::Analyse, false);
     host_.SetCursor(CursorShape::Busy);
     ParentScan();
     AddToTreeClick();
     Button1Click();
     AddTexttoIDClick();
-    ws_.ObjectProps.CopyNodesFrom(ws_.TreeView1);
-    host_.SetButtonEnabled(CommandButton::Exporttofile, true);
-    host_.SetButtonEnabled(CommandButton::AddProperties, true);
-    host_.ExpandAll(ws_.TreeView1);
+    ws_.PropertyOutline.CopyNodesFrom(ws_.ObjectOutline);
+    host_.SetCommandEnabled(ThemeCommand::ExportOutline, true);
+    host_.SetCommandEnabled(ThemeCommand::AddImageEntries, true);
+    host_.ExpandAll(ws_.ObjectOutline);
 }
 
 void LiteralAnalysis::ParentScan()
 {
-    const int n = ws_.ThemeList.Count();
+    const int n = ws_.ThemeLines.Count();
     for (int i = 0; i < n; ++i) {
-        const std::string line(ws_.ThemeList.At(i));
+        const std::string line(ws_.ThemeLines.At(i));
         if (vl::Contains(line, "OBJID") && line != "OBJID 0") {
             const std::string child = vl::FromChar(line, 7);
-            const std::string parent = vl::FromChar(ws_.ThemeList.At(i + 1), 9);
-            ws_.ObjectList.Add(child + " has parent " + parent);
+            const std::string parent = vl::FromChar(ws_.ThemeLines.At(i + 1), 9);
+            ws_.ParentLines.Add(child + " has parent " + parent);
         }
         host_.ProcessEvents();
     }
@@ -53,13 +53,14 @@ void LiteralAnalysis::AddToTreeClick()
 
 void LiteralAnalysis::AddTopLevelObjects()
 {
-    const int m = ws_.ObjectList.Count();
+    const int m = ws_.ParentLines.Count();
     for (int k = 0; k < m; ++k) {
-        const std::string line(ws_.ObjectList.At(k));
+        const std::string line(ws_.ParentLines.At(k));
         host_.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(k));
         if (vl::RightText(line, 4) == "t  0") {
             const int p = vl::Pos(" h", line);
-            ws_.TreeView1.AppendChild(ws_.TreeView1.NodeAt(0), vl::Trimmed(vl::LeftText(line, p)));
+            ws_.ObjectOutline.AppendChild(ws_.ObjectOutline.NodeAt(0),
+                                          vl::Trimmed(vl::LeftText(line, p)));
         }
     }
 }
@@ -70,26 +71,26 @@ bool LiteralAnalysis::AddLevel(int level)
                      "Adding Level " + std::to_string(level) + " objects...");
     GatherLevel(level);
     host_.ShowStatus(vl::StatusPanel::Progress, "Adding Child Objects...");
-    const int m = ws_.ObjectList.Count();
+    const int m = ws_.ParentLines.Count();
     for (int k = 0; k < m; ++k)
-        HangChildrenOf(std::string(ws_.ObjectList.At(k)));
+        HangChildrenOf(std::string(ws_.ParentLines.At(k)));
     host_.ProcessEvents();
-    const int c = ws_.TreeView1.NodeCount();
+    const int c = ws_.ObjectOutline.NodeCount();
     const bool stop = c - 2 >= m - 1 || c - 2 <= 1;
-    host_.SetButtonEnabled(CommandButton::Button1, true);
+    host_.SetCommandEnabled(ThemeCommand::SortObjectOutline, true);
     // No deeper level can be reached once a level holds nothing.
-    return stop || ws_.CheckList.Count() == 0;
+    return stop || ws_.LevelNames.Count() == 0;
 }
 
 void LiteralAnalysis::GatherLevel(int level)
 {
-    ws_.CheckList.Clear();
+    ws_.LevelNames.Clear();
     host_.ShowStatus(vl::StatusPanel::Progress, "Getting List Of Parents...");
-    const int c = ws_.TreeView1.NodeCount();
+    const int c = ws_.ObjectOutline.NodeCount();
     for (int j = 0; j < c; ++j) {
-        vl::OutlineTree::Node node = ws_.TreeView1.NodeAt(j);
-        if (ws_.TreeView1.NodeLevel(node) == level)
-            ws_.CheckList.Add(vl::Trimmed(ws_.TreeView1.NodeText(node)));
+        vl::OutlineTree::Node node = ws_.ObjectOutline.NodeAt(j);
+        if (ws_.ObjectOutline.NodeLevel(node) == level)
+            ws_.LevelNames.Add(vl::Trimmed(ws_.ObjectOutline.NodeText(node)));
         host_.ProcessEvents();
     }
 }
@@ -98,16 +99,16 @@ void LiteralAnalysis::HangChildrenOf(const std::string &line)
 {
     const long long t = vl::Pos("t  ", line);
     const std::string parentId = vl::RightText(line, static_cast<long long>(line.size()) - t - 2);
-    const int k = ws_.CheckList.Count();
+    const int k = ws_.LevelNames.Count();
     for (int e = 0; e < k; ++e) {
-        if (ws_.CheckList.At(e) != parentId)
+        if (ws_.LevelNames.At(e) != parentId)
             continue;
-        const int c2 = ws_.TreeView1.NodeCount();
+        const int c2 = ws_.ObjectOutline.NodeCount();
         for (int l = 0; l < c2; ++l) {
-            if (vl::Trimmed(ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(l))) ==
+            if (vl::Trimmed(ws_.ObjectOutline.NodeText(ws_.ObjectOutline.NodeAt(l))) ==
                 vl::Trimmed(parentId))
-                ws_.TreeView1.AppendChild(ws_.TreeView1.NodeAt(l),
-                                          vl::LeftText(line, vl::Pos(" has", line)));
+                ws_.ObjectOutline.AppendChild(ws_.ObjectOutline.NodeAt(l),
+                                              vl::LeftText(line, vl::Pos(" has", line)));
         }
     }
 }
@@ -116,7 +117,7 @@ void LiteralAnalysis::Button1Click()
 {
     host_.ShowStatus(vl::StatusPanel::Phase, "Sorting...");
     host_.SetCursor(CursorShape::Busy);
-    ws_.TreeView1.SortAlphabetically();
+    ws_.ObjectOutline.SortAlphabetically();
     host_.SetCursor(CursorShape::Default);
     host_.ShowStatus(vl::StatusPanel::Phase, "Sorted!");
 }
@@ -124,7 +125,7 @@ void LiteralAnalysis::Button1Click()
 void LiteralAnalysis::AddTexttoIDClick()
 {
     host_.SetCursor(CursorShape::Busy);
-    const int n = ws_.TreeView1.NodeCount() - 1;
+    const int n = ws_.ObjectOutline.NodeCount() - 1;
     for (int p = 1; p <= n; ++p) {
         host_.ShowStatus(vl::StatusPanel::Progress,
                          "Object : " + std::to_string(p) + " of " + std::to_string(n));
@@ -138,9 +139,9 @@ void LiteralAnalysis::AddTexttoIDClick()
 
 int LiteralAnalysis::FindLine(const std::string &key)
 {
-    for (int i = 0; i < ws_.ThemeList.Count(); ++i) {
+    for (int i = 0; i < ws_.ThemeLines.Count(); ++i) {
         host_.ProcessEvents();
-        if (vl::Contains(ws_.ThemeList.At(i), key))
+        if (vl::Contains(ws_.ThemeLines.At(i), key))
             return i;
     }
     return -1;
@@ -148,7 +149,8 @@ int LiteralAnalysis::FindLine(const std::string &key)
 
 void LiteralAnalysis::AnnotateNode(int position)
 {
-    const std::string name = vl::Trimmed(ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(position)));
+    const std::string name =
+        vl::Trimmed(ws_.ObjectOutline.NodeText(ws_.ObjectOutline.NodeAt(position)));
     host_.ShowStatus(vl::StatusPanel::Phase, "Searching For Comments...");
     int s = FindLine("OBJID " + name);
     if (s < 0)
@@ -156,13 +158,13 @@ void LiteralAnalysis::AnnotateNode(int position)
     bool inComments = false;
     for (;; ++s) {
         host_.ProcessEvents();
-        const std::string line(ws_.ThemeList.At(s));
+        const std::string line(ws_.ThemeLines.At(s));
         if (vl::Contains(line, "!COMMENTS") || vl::Contains(line, "!OBJECT"))
             return;
         if (inComments) {
-            vl::OutlineTree::Node node = ws_.TreeView1.NodeAt(position);
-            ws_.TreeView1.SetNodeText(node, std::string(ws_.TreeView1.NodeText(node)) + " (" +
-                                                line + ")");
+            vl::OutlineTree::Node node = ws_.ObjectOutline.NodeAt(position);
+            ws_.ObjectOutline.SetNodeText(node, std::string(ws_.ObjectOutline.NodeText(node)) +
+                                                    " (" + line + ")");
             host_.ProcessEvents();
         }
         if (vl::Contains(line, "COMMENTS"))
@@ -173,7 +175,7 @@ void LiteralAnalysis::AnnotateNode(int position)
 void LiteralAnalysis::AddPropertiesClick()
 {
     PopulateProperties();
-    host_.SetButtonEnabled(CommandButton::AddProperties, false);
+    host_.SetCommandEnabled(ThemeCommand::AddImageEntries, false);
     host_.ShowStatus(vl::StatusPanel::Progress,
                      "Left click on a bitmap to view it. Then right click to edit.");
 }
@@ -183,8 +185,8 @@ void LiteralAnalysis::PopulateProperties()
     host_.ShowStatus(vl::StatusPanel::Phase, "Adding Images...");
     int added = 0;
     std::string name;
-    for (int i = 0; i < ws_.TreeView1.NodeCount(); ++i) {
-        const std::string text(ws_.TreeView1.NodeText(ws_.TreeView1.NodeAt(i)));
+    for (int i = 0; i < ws_.ObjectOutline.NodeCount(); ++i) {
+        const std::string text(ws_.ObjectOutline.NodeText(ws_.ObjectOutline.NodeAt(i)));
         const int p = vl::Pos("(", text);
         if (p > 0)
             name = vl::Trimmed(vl::LeftText(text, p - 2));
@@ -204,11 +206,11 @@ int LiteralAnalysis::CollectImages(int matchLine, int nodePosition)
 {
     int made = 0;
     for (int s = matchLine + 1;; ++s) {
-        const std::string line(ws_.ThemeList.At(s));
+        const std::string line(ws_.ThemeLines.At(s));
         if (vl::Contains(line, "!OBJECT"))
             return made;
         if (vl::Contains(line, "IMAGEFILE")) {
-            ws_.ObjectProps.PrependChild(ws_.ObjectProps.NodeAt(nodePosition), line);
+            ws_.PropertyOutline.PrependChild(ws_.PropertyOutline.NodeAt(nodePosition), line);
             ++made;
         }
         host_.ProcessEvents();

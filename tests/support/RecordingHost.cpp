@@ -13,7 +13,7 @@ void RecordingHost::SetCursor(vl::CursorShape shape)
     cursorHistory.push_back(shape);
 }
 
-void RecordingHost::SetButtonEnabled(vl::CommandButton button, bool enabled)
+void RecordingHost::SetCommandEnabled(vl::ThemeCommand button, bool enabled)
 {
     buttons[button] = enabled;
 }
@@ -24,7 +24,7 @@ void RecordingHost::ShellLaunch(const std::string &file, const std::string &para
     launches.push_back({file, parameters, folder, showMode});
 }
 
-bool RecordingHost::IsEnabled(vl::CommandButton button) const
+bool RecordingHost::IsEnabled(vl::ThemeCommand button) const
 {
     auto it = buttons.find(button);
     return it != buttons.end() && it->second;

@@ -43,11 +43,11 @@ int RunBatch(const BatchOptions &options, std::ostream &out, std::ostream &err)
             workspace.Memory.SetLimit(options.maxMemory);
         vl::QuietHost host;
         vl::ThemeCommands commands(workspace, host);
-        commands.FileListBox1DblClick(options.themePath);
-        commands.AnalyseClick();
+        commands.ReadTheme(options.themePath);
+        commands.Analyse();
         if (options.properties)
-            commands.AddPropertiesClick();
-        WriteOutline(options.properties ? workspace.ObjectProps : workspace.TreeView1,
+            commands.AddImageEntries();
+        WriteOutline(options.properties ? workspace.PropertyOutline : workspace.ObjectOutline,
                      options.outputPath, out);
         return 0;
     } catch (const std::bad_alloc &) {

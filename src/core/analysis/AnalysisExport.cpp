@@ -7,7 +7,7 @@ void ExportAnalysis(ThemeWorkspace &workspace, CommandHost &host)
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Progress, "");
     host.ShowStatus(StatusPanel::Phase, "Exporting to File...");
-    workspace.TreeView1.SaveOutline(workspace.ExportPath);
+    workspace.ObjectOutline.SaveOutline(workspace.ExportPath);
     host.SetCursor(CursorShape::Default);
     host.ShowMessage("Theme has been saved to file : " + workspace.ExportPath + "  Now Opening!");
     host.SetCursor(CursorShape::Busy);

@@ -11,14 +11,15 @@ enum class CursorShape
     Default
 };
 
-enum class CommandButton
+// The commands a host may offer or withhold, each one a step of what is done to a theme.
+enum class ThemeCommand
 {
     Analyse,
-    AddToTree,
-    Button1,
-    Exporttofile,
-    AddTexttoID,
-    AddProperties
+    BuildObjectOutline,
+    SortObjectOutline,
+    ExportOutline,
+    AnnotateComments,
+    AddImageEntries
 };
 
 // The two text panels of the status bar.
@@ -29,7 +30,7 @@ enum class StatusPanel
 };
 
 // What a command needs of the window it runs in: status panels, cursor, pending events,
-// button states, a plain message box and the desktop's document opener. The window
+// which commands are offered, a plain message box and the desktop's document opener. The window
 // implements it; the batch mode and the tests have their own.
 class CommandHost
 {
@@ -40,7 +41,7 @@ public:
     virtual void SetCursor(CursorShape shape) = 0;
     // Lets the window repaint and handle queued input in the middle of a long command.
     virtual void ProcessEvents() = 0;
-    virtual void SetButtonEnabled(CommandButton button, bool enabled) = 0;
+    virtual void SetCommandEnabled(ThemeCommand command, bool enabled) = 0;
     // A plain message box with an OK button; returns when the user has closed it.
     virtual void ShowMessage(const std::string &text) = 0;
     // Hands a document to the desktop for its default action; the result is not used.

@@ -16,8 +16,8 @@ namespace {
 class CommentScan
 {
 public:
-    CommentScan(const TextList &themeList, const LineMarks &marks)
-        : lines_(themeList), ends_(marks, marks.Mask("!COMMENTS") | marks.Mask("!OBJECT")),
+    CommentScan(const TextList &themeLines, const LineMarks &marks)
+        : lines_(themeLines), ends_(marks, marks.Mask("!COMMENTS") | marks.Mask("!OBJECT")),
           opens_(marks, marks.Mask("COMMENTS"))
     {
     }
@@ -61,10 +61,10 @@ void AppendComments(OutlineTree &tree, OutlineNode *node, const CommentScan &com
 void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.SetCursor(CursorShape::Busy);
-    OutlineTree &tree = workspace.TreeView1;
-    ThemeLineIndex &lines = workspace.ThemeLines();
+    OutlineTree &tree = workspace.ObjectOutline;
+    ThemeLineIndex &lines = workspace.LineIndex();
     IdentifierIndex &identifiers = lines.Identifiers();
-    const CommentScan comments(workspace.ThemeList, lines.Marks());
+    const CommentScan comments(workspace.ThemeLines, lines.Marks());
     const int objects = tree.NodeCount() - 1;
     for (int p = 1; p <= objects; ++p) {
         host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +
@@ -75,7 +75,7 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
         host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
         const int identifierLine = identifiers.FirstLineWith(name);
         if (identifierLine >= 0)
-            AppendComments(tree, node, comments, identifierLine, workspace.ThemeList.Count());
+            AppendComments(tree, node, comments, identifierLine, workspace.ThemeLines.Count());
     }
     host.SetCursor(CursorShape::Default);
     host.ShowStatus(StatusPanel::Phase, "Search Completed!");

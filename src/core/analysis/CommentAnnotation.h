@@ -5,8 +5,8 @@
 
 namespace vl {
 
-// Appends to every object node of TreeView1 its comment lines, each as " (" + line + ")".
-// Fails with EListError when a comment scan runs past the end of ThemeList.
+// Appends to every object node of ObjectOutline its comment lines, each as " (" + line + ")".
+// Fails with EListError when a comment scan runs past the end of ThemeLines.
 void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host);
 
 } // namespace vl

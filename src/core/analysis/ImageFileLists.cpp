@@ -43,21 +43,21 @@ private:
 class ImageCollection
 {
 public:
-    ImageCollection(const TextList &themeList, const LineMarks &marks)
-        : lines_(themeList), ends_(marks, marks.Mask("!OBJECT")),
+    ImageCollection(const TextList &themeLines, const LineMarks &marks)
+        : lines_(themeLines), ends_(marks, marks.Mask("!OBJECT")),
           images_(marks, marks.Mask("IMAGEFILE"))
     {
     }
 
     // Image lines after the object line, up to the first "!OBJECT", each put first under
-    // the target node of ObjectProps. Returns how many were added; fails with EListError
+    // the target node of PropertyOutline. Returns how many were added; fails with EListError
     // when no "!OBJECT" line follows, after adding them.
-    int Collect(OutlineTree &objectProps, int objectLine, PositionWalk &target) const
+    int Collect(OutlineTree &propertyOutline, int objectLine, PositionWalk &target) const
     {
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            objectProps.PrependChild(target.Node(), lines_.At(i));
+            propertyOutline.PrependChild(target.Node(), lines_.At(i));
             ++made;
         }
         if (end == lines_.Count())
@@ -86,17 +86,18 @@ std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previ
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(StatusPanel::Phase, "Adding Images...");
-    ThemeLineIndex &lines = workspace.ThemeLines();
+    ThemeLineIndex &lines = workspace.LineIndex();
     IdentifierIndex &identifiers = lines.Identifiers();
-    const ImageCollection images(workspace.ThemeList, lines.Marks());
+    const ImageCollection images(workspace.ThemeLines, lines.Marks());
     // The image entries are theme lines as they stand: views of the file read, not copies.
-    workspace.ObjectProps.HoldTextBlocks(workspace.ThemeList.Blocks());
+    workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     int added = 0;
     std::string name;
     // Entries made so far all stand before node i, so it sits added positions lower.
-    PositionWalk target(workspace.ObjectProps);
-    for (int i = 0; i < workspace.TreeView1.NodeCount(); ++i, target.Advance(1)) {
-        const std::string_view text = workspace.TreeView1.NodeText(workspace.TreeView1.NodeAt(i));
+    PositionWalk target(workspace.PropertyOutline);
+    for (int i = 0; i < workspace.ObjectOutline.NodeCount(); ++i, target.Advance(1)) {
+        const std::string_view text =
+            workspace.ObjectOutline.NodeText(workspace.ObjectOutline.NodeAt(i));
         name = ObjectNameOfNode(text, name);
         host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
         if (text == kRootText)
@@ -104,7 +105,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
         host.ProcessEvents();
         const int objectLine = identifiers.FirstLineWith(name);
         if (objectLine >= 0) {
-            const int made = images.Collect(workspace.ObjectProps, objectLine, target);
+            const int made = images.Collect(workspace.PropertyOutline, objectLine, target);
             added += made;
             target.Advance(made);
         }

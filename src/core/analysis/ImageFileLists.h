@@ -7,9 +7,9 @@
 
 namespace vl {
 
-// Hangs under each object's node of ObjectProps the ThemeList lines that name its image
+// Hangs under each object's node of PropertyOutline the ThemeLines lines that name its image
 // files ("IMAGEFILE"), newest first, and reports the count. Fails with EListError when an
-// object's lines run to the end of ThemeList without a "!OBJECT" line.
+// object's lines run to the end of ThemeLines without a "!OBJECT" line.
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host);
 
 // The name by which a node's object is looked up, given the name of the node before it

@@ -38,8 +38,8 @@ namespace {
 
 bool StopRuleHolds(const ThemeWorkspace &workspace)
 {
-    const int objectNodes = workspace.TreeView1.NodeCount() - 2;
-    const int parentLines = workspace.ObjectList.Count();
+    const int objectNodes = workspace.ObjectOutline.NodeCount() - 2;
+    const int parentLines = workspace.ParentLines.Count();
     return objectNodes >= parentLines - 1 || objectNodes <= 1;
 }
 
@@ -131,7 +131,7 @@ private:
 // child there. Where a name stands on several nodes, or a child bears the very name it
 // hangs under, the pass walks the live tree by position instead: that walk settles which
 // nodes the appends push beyond the positions counted at its start.
-// ObjectList and TreeView1 must not change from outside while it runs.
+// ParentLines and ObjectOutline must not change from outside while it runs.
 class LevelBuilder
 {
 public:
@@ -162,9 +162,9 @@ private:
 };
 
 LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
-    : ws_(workspace), host_(host), tree_(workspace.TreeView1),
-      parentLines_(ParentIdentifiers(workspace.ObjectList)),
-      names_(static_cast<size_t>(ws_.ObjectList.Count() + tree_.NodeCount()))
+    : ws_(workspace), host_(host), tree_(workspace.ObjectOutline),
+      parentLines_(ParentIdentifiers(workspace.ParentLines)),
+      names_(static_cast<size_t>(ws_.ParentLines.Count() + tree_.NodeCount()))
 {
     for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
         Register(node);
@@ -176,10 +176,10 @@ LevelBuilder::LevelBuilder(ThemeWorkspace &workspace, CommandHost &host)
 
 void LevelBuilder::AddTopLevelObjects()
 {
-    const int lines = ws_.ObjectList.Count();
+    const int lines = ws_.ParentLines.Count();
     for (int k = 0; k < lines; ++k) {
         host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
-        const std::string_view line = ws_.ObjectList.At(k);
+        const std::string_view line = ws_.ParentLines.At(k);
         if (NamesTopLevelObject(line))
             Append(tree_.NodeAt(0), TopLevelNodeText(line));
     }
@@ -188,7 +188,7 @@ void LevelBuilder::AddTopLevelObjects()
 bool LevelBuilder::AddLevel(int level)
 {
     host_.ShowStatus(StatusPanel::Phase, "Adding Level " + std::to_string(level) + " objects...");
-    ws_.CheckList.Clear();
+    ws_.LevelNames.Clear();
     host_.ShowStatus(StatusPanel::Progress, "Getting List Of Parents...");
     GatherLevelNames(level);
     host_.ShowStatus(StatusPanel::Progress, "Adding Child Objects...");
@@ -196,8 +196,8 @@ bool LevelBuilder::AddLevel(int level)
     host_.ProcessEvents();
     // Without a node on this level, no later pass can hang anything: a theme whose parent
     // lines can never all be hung would otherwise never end.
-    const bool finished = StopRuleHolds(ws_) || ws_.CheckList.Count() == 0;
-    host_.SetButtonEnabled(CommandButton::Button1, true);
+    const bool finished = StopRuleHolds(ws_) || ws_.LevelNames.Count() == 0;
+    host_.SetCommandEnabled(ThemeCommand::SortObjectOutline, true);
     return finished;
 }
 
@@ -227,13 +227,13 @@ const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
 void LevelBuilder::GatherLevelNames(int level)
 {
     for (OutlineNode *node : NodesOfLevel(level)) {
-        ws_.CheckList.Add(TrimmedView(node->Text()));
+        ws_.LevelNames.Add(TrimmedView(node->Text()));
         host_.ProcessEvents();
     }
 }
 
 // The parent lines that name a gathered name, in list order; a line runs once for every
-// time its parent identifier stands in CheckList.
+// time its parent identifier stands in LevelNames.
 void LevelBuilder::AddChildObjects()
 {
     struct LineRuns
@@ -242,7 +242,7 @@ void LevelBuilder::AddChildObjects()
         int runs;
     };
     std::vector<LineRuns> lines;
-    for (const NameCount &name : CountNames(ws_.CheckList.Views())) {
+    for (const NameCount &name : CountNames(ws_.LevelNames.Views())) {
         for (int line : parentLines_.LinesNaming(name.name))
             lines.push_back({line, name.count});
     }
@@ -256,10 +256,10 @@ void LevelBuilder::AddChildObjects()
     }
 }
 
-// parentId equals a CheckList entry, so it is trimmed already.
+// parentId equals a LevelNames entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
-    std::string childText = ChildNodeText(ws_.ObjectList.At(line));
+    std::string childText = ChildNodeText(ws_.ParentLines.At(line));
     const NodeNameTable::Entry *named = names_.Find(parentId);
     if (!named)
         return;

@@ -20,22 +20,22 @@ bool SameBytes(std::string_view a, std::string_view b)
 
 void ScanParents(ThemeWorkspace &workspace, CommandHost &host)
 {
-    const TextList &themeList = workspace.ThemeList;
-    TextList &objectList = workspace.ObjectList;
-    const int count = themeList.Count();
+    const TextList &themeLines = workspace.ThemeLines;
+    TextList &parentLines = workspace.ParentLines;
+    const int count = themeLines.Count();
     // A line kept several times in a row stands for the same bytes each time: the parent
     // line it gives again is then held once.
     std::string_view madeFrom[2];
     for (int i = 0; i < count; ++i) {
-        const std::string_view line = themeList.At(i);
+        const std::string_view line = themeLines.At(i);
         if (IsIdentifierLine(line)) {
             // The next line is taken as the parent line whatever it holds.
-            const std::string_view next = themeList.At(i + 1);
-            if (objectList.Count() > 0 && SameBytes(line, madeFrom[0]) &&
+            const std::string_view next = themeLines.At(i + 1);
+            if (parentLines.Count() > 0 && SameBytes(line, madeFrom[0]) &&
                 SameBytes(next, madeFrom[1])) {
-                objectList.AddView(objectList.At(objectList.Count() - 1));
+                parentLines.AddView(parentLines.At(parentLines.Count() - 1));
             } else {
-                objectList.AddJoined(
+                parentLines.AddJoined(
                     {FromCharView(line, 7), " has parent ", FromCharView(next, 9)});
                 madeFrom[0] = line;
                 madeFrom[1] = next;

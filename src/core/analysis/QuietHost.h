@@ -12,7 +12,7 @@ public:
     void ShowStatus(StatusPanel, const std::string &) override {}
     void SetCursor(CursorShape) override {}
     void ProcessEvents() override {}
-    void SetButtonEnabled(CommandButton, bool) override {}
+    void SetCommandEnabled(ThemeCommand, bool) override {}
     void ShowMessage(const std::string &) override {}
     void ShellLaunch(const std::string &, const std::string &, const std::string &, int) override {}
     void ExpandAll(const OutlineTree &) override {}

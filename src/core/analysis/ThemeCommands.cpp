@@ -14,67 +14,67 @@ ThemeCommands::ThemeCommands(ThemeWorkspace &workspace, CommandHost &host)
 {
 }
 
-void ThemeCommands::FileListBox1DblClick(const std::string &path, ThemeReadObserver *observer)
+void ThemeCommands::ReadTheme(const std::string &path, ThemeReadObserver *observer)
 {
     ReadThemeFile(ws_, host_, path, observer);
 }
 
-void ThemeCommands::AnalyseClick()
+void ThemeCommands::Analyse()
 {
     host_.ShowStatus(StatusPanel::Phase, "Analysing...");
-    host_.SetButtonEnabled(CommandButton::Analyse, false);
+    host_.SetCommandEnabled(ThemeCommand::Analyse, false);
     host_.SetCursor(CursorShape::Busy);
-    ParentScan();
-    AddToTreeClick();
-    Button1Click();
-    AddTexttoIDClick();
-    ws_.ObjectProps.CopyNodesFrom(ws_.TreeView1, [this] { host_.ProcessEvents(); });
-    host_.SetButtonEnabled(CommandButton::Exporttofile, true);
-    host_.SetButtonEnabled(CommandButton::AddProperties, true);
-    host_.ExpandAll(ws_.TreeView1);
+    ScanParents();
+    BuildObjectOutline();
+    SortObjectOutline();
+    AnnotateComments();
+    ws_.PropertyOutline.CopyNodesFrom(ws_.ObjectOutline, [this] { host_.ProcessEvents(); });
+    host_.SetCommandEnabled(ThemeCommand::ExportOutline, true);
+    host_.SetCommandEnabled(ThemeCommand::AddImageEntries, true);
+    host_.ExpandAll(ws_.ObjectOutline);
 }
 
-void ThemeCommands::ParentScan()
+void ThemeCommands::ScanParents()
 {
-    ScanParents(ws_, host_);
+    vl::ScanParents(ws_, host_);
 }
 
-void ThemeCommands::AddToTreeClick()
+void ThemeCommands::BuildObjectOutline()
 {
     BuildObjectTree(ws_, host_);
 }
 
-void ThemeCommands::Button1Click()
+void ThemeCommands::SortObjectOutline()
 {
     host_.ShowStatus(StatusPanel::Phase, "Sorting...");
     host_.SetCursor(CursorShape::Busy);
-    ws_.TreeView1.SortAlphabetically();
+    ws_.ObjectOutline.SortAlphabetically();
     host_.SetCursor(CursorShape::Default);
     host_.ShowStatus(StatusPanel::Phase, "Sorted!");
 }
 
-void ThemeCommands::AddTexttoIDClick()
+void ThemeCommands::AnnotateComments()
 {
-    AnnotateComments(ws_, host_);
+    vl::AnnotateComments(ws_, host_);
 }
 
-void ThemeCommands::AddPropertiesClick()
+void ThemeCommands::AddImageEntries()
 {
-    PopulateProperties();
-    host_.SetButtonEnabled(CommandButton::AddProperties, false);
+    CollectImageEntries();
+    host_.SetCommandEnabled(ThemeCommand::AddImageEntries, false);
     host_.ShowStatus(StatusPanel::Progress,
                      "Left click on a bitmap to view it. Then right click to edit.");
 }
 
-void ThemeCommands::PopulateProperties()
+void ThemeCommands::CollectImageEntries()
 {
     ws_.TakePicturesFromThemeFile();
     PopulateImageEntries(ws_, host_);
     // The last command to look things up in the theme's lines.
-    ws_.ReleaseThemeLines();
+    ws_.ReleaseLineIndex();
 }
 
-void ThemeCommands::ExporttofileClick()
+void ThemeCommands::ExportOutline()
 {
     ExportAnalysis(ws_, host_);
 }

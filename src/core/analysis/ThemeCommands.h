@@ -8,27 +8,28 @@
 
 namespace vl {
 
-// The theme analysis commands, named after the window's handlers. Errors are thrown
-// (EAnalysisError) and end the command where they arise; what was done stays.
+// What can be done to a theme: read it, analyse it, add its image entries, export its
+// outline. Errors are thrown (EAnalysisError) and end the command where they arise; what
+// was done stays.
 class ThemeCommands
 {
 public:
     ThemeCommands(ThemeWorkspace &workspace, CommandHost &host);
 
-    // Reads the theme file at path into ThemeList and enables Analyse; observer, when
+    // Reads the theme file at path into ThemeLines and enables Analyse; observer, when
     // given, is told of every line read.
-    void FileListBox1DblClick(const std::string &path, ThemeReadObserver *observer = nullptr);
-    // Parent scan, tree builder, sort, annotation, copy into ObjectProps.
-    void AnalyseClick();
-    void ParentScan();
-    void AddToTreeClick();
-    void Button1Click();
-    void AddTexttoIDClick();
-    // Image entries under each object of ObjectProps.
-    void AddPropertiesClick();
-    void PopulateProperties();
-    // Writes TreeView1's outline to the export file and opens it.
-    void ExporttofileClick();
+    void ReadTheme(const std::string &path, ThemeReadObserver *observer = nullptr);
+    // Parent scan, object outline, sort, comments, copy into the property outline.
+    void Analyse();
+    void ScanParents();
+    void BuildObjectOutline();
+    void SortObjectOutline();
+    void AnnotateComments();
+    // Image entries under each object of the property outline.
+    void AddImageEntries();
+    void CollectImageEntries();
+    // Writes the object outline to the export file and opens it.
+    void ExportOutline();
 
 private:
     ThemeWorkspace &ws_;

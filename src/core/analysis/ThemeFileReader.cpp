@@ -18,22 +18,22 @@ void CutBackToFirstNode(OutlineTree &tree)
     }
 }
 
-void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment)
+void KeepThemeLine(TextList &themeLines, std::string_view line, bool &inComment)
 {
     if (Contains(line, "OBJECT"))
-        themeList.AddView(line);
+        themeLines.AddView(line);
     if (Contains(line, "OBJID"))
-        themeList.AddView(line);
+        themeLines.AddView(line);
     if (Contains(line, "PARENTID"))
-        themeList.AddView(line);
+        themeLines.AddView(line);
     if (Contains(line, "COMMENTS"))
         inComment = !inComment;
     if (inComment)
-        themeList.AddView(line);
+        themeLines.AddView(line);
     if (Contains(line, "!COMMENTS"))
-        themeList.AddView(line);
+        themeLines.AddView(line);
     if (Contains(line, "IMAGEFILE"))
-        themeList.AddView(line);
+        themeLines.AddView(line);
 }
 
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
@@ -42,27 +42,27 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
     workspace.ThemeFile.clear();
-    workspace.ThemeList.Clear();
-    CutBackToFirstNode(workspace.TreeView1);
-    workspace.CheckList.Clear();
-    workspace.ObjectList.Clear();
+    workspace.ThemeLines.Clear();
+    CutBackToFirstNode(workspace.ObjectOutline);
+    workspace.LevelNames.Clear();
+    workspace.ParentLines.Clear();
 
     // The kept lines are views into the file's bytes, held once however often a line is kept.
     ThemeTextFile file(path);
-    workspace.ThemeList.HoldBlock(file.Block());
+    workspace.ThemeLines.HoldBlock(file.Block());
     bool inComment = false;
     std::string_view line;
     while (file.ReadLine(line)) {
-        KeepThemeLine(workspace.ThemeList, line, inComment);
+        KeepThemeLine(workspace.ThemeLines, line, inComment);
         if (observer)
             observer->LineRead(line, !file.AtEnd(), inComment);
     }
-    workspace.ThemeList.ReleaseSpareRoom();
+    workspace.ThemeLines.ReleaseSpareRoom();
     if (observer)
         observer->TextEnded(file.EndOfTextOffset());
 
     workspace.ThemeFile = path;
-    host.SetButtonEnabled(CommandButton::Analyse, true);
+    host.SetCommandEnabled(ThemeCommand::Analyse, true);
     host.ShowStatus(StatusPanel::Phase, "Theme File Read!");
     host.SetCursor(CursorShape::Arrow);
 }

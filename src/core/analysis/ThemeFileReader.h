@@ -14,14 +14,14 @@ class ThemeReadObserver
 public:
     virtual ~ThemeReadObserver() = default;
     // A line as read; ended tells whether a line end followed it; inComment is the comment
-    // flag after the line's keyword tests. ThemeList holds what the line added.
+    // flag after the line's keyword tests. ThemeLines holds what the line added.
     virtual void LineRead(std::string_view line, bool ended, bool inComment) = 0;
     // After the last line: the byte offset of the character of code 26 that ended the text,
     // or -1 when the text ran to the file's end.
     virtual void TextEnded(long long endOfTextOffset) = 0;
 };
 
-// Empties the working lists, cuts TreeView1 back to its root and keeps in ThemeList the
+// Empties the working lists, cuts ObjectOutline back to its root and keeps in ThemeLines the
 // lines of the theme file that the analysis looks at; then enables Analyse.
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
                    ThemeReadObserver *observer = nullptr);
@@ -29,8 +29,8 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
 // Deletes the node at position 1 until only the first node is left.
 void CutBackToFirstNode(OutlineTree &tree);
 
-// The seven keyword tests of one line: appends it to themeList once for every test that
+// The seven keyword tests of one line: appends it to themeLines once for every test that
 // holds; a line containing "COMMENTS" toggles inComment.
-void KeepThemeLine(TextList &themeList, std::string_view line, bool &inComment);
+void KeepThemeLine(TextList &themeLines, std::string_view line, bool &inComment);
 
 } // namespace vl

@@ -8,9 +8,9 @@ namespace vl {
 
 ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(ExportFileFolder())
 {
-    TreeView1.UseMemoryBudget(Memory);
-    ObjectProps.UseMemoryBudget(Memory);
-    TreeView1.AppendChild(nullptr, "Theme");
+    ObjectOutline.UseMemoryBudget(Memory);
+    PropertyOutline.UseMemoryBudget(Memory);
+    ObjectOutline.AppendChild(nullptr, "Theme");
 }
 
 ThemeWorkspace::~ThemeWorkspace() = default;
@@ -30,19 +30,19 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
     entriesFolder_ = PictureFolder();
 }
 
-void ThemeWorkspace::ReleaseThemeLines() const
+void ThemeWorkspace::ReleaseLineIndex() const
 {
-    themeLines_.reset();
+    lineIndex_.reset();
 }
 
-ThemeLineIndex &ThemeWorkspace::ThemeLines() const
+ThemeLineIndex &ThemeWorkspace::LineIndex() const
 {
-    if (!themeLines_ || themeLinesGeneration_ != ThemeList.Generation()) {
-        themeLines_.reset();
-        themeLines_ = std::make_unique<ThemeLineIndex>(ThemeList);
-        themeLinesGeneration_ = ThemeList.Generation();
+    if (!lineIndex_ || lineIndexGeneration_ != ThemeLines.Generation()) {
+        lineIndex_.reset();
+        lineIndex_ = std::make_unique<ThemeLineIndex>(ThemeLines);
+        lineIndexGeneration_ = ThemeLines.Generation();
     }
-    return *themeLines_;
+    return *lineIndex_;
 }
 
 } // namespace vl

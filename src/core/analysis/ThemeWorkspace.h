@@ -12,24 +12,25 @@ namespace vl {
 
 class ThemeLineIndex;
 
-// The window's working lists and trees, shared by every command.
+// What the commands work on: the theme's lines, the parent lines, the names of the level the
+// tree builder is on, the object outline and the property outline.
 struct ThemeWorkspace
 {
-    ThemeWorkspace(); // TreeView1 starts with its root "Theme"
+    ThemeWorkspace(); // the object outline starts with its root "Theme"
     ~ThemeWorkspace();
 
-    // The index of ThemeList's lines, built on first use after ThemeList changed.
-    ThemeLineIndex &ThemeLines() const;
+    // The index of the theme's lines, built on first use after ThemeLines changed.
+    ThemeLineIndex &LineIndex() const;
     // Frees that index once no command of the analysis needs it any more.
-    void ReleaseThemeLines() const;
+    void ReleaseLineIndex() const;
 
-    // What TreeView1 and ObjectProps may take together; declared before them, which charge it.
+    // What the two outlines may take together; declared before them, which charge it.
     MemoryBudget Memory;
-    TextList ThemeList;
-    TextList ObjectList;
-    TextList CheckList;
-    OutlineTree TreeView1;
-    OutlineTree ObjectProps;
+    TextList ThemeLines;  // the lines of the theme the analysis keeps
+    TextList ParentLines; // "CHILD has parent PARENT", one for each identifier line
+    TextList LevelNames;  // the trimmed names of the level the tree builder works on
+    OutlineTree ObjectOutline;
+    OutlineTree PropertyOutline; // the object outline with each object's image entries
     // Folder of the current theme, as the theme folder lookup found it.
     std::string CurrentThemeDir;
     // The theme file last read whole (its bytes), empty before.
@@ -46,8 +47,8 @@ struct ThemeWorkspace
 
 private:
     std::string entriesFolder_;
-    mutable std::unique_ptr<ThemeLineIndex> themeLines_;
-    mutable std::uint64_t themeLinesGeneration_ = 0;
+    mutable std::unique_ptr<ThemeLineIndex> lineIndex_;
+    mutable std::uint64_t lineIndexGeneration_ = 0;
 };
 
 } // namespace vl

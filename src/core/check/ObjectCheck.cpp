@@ -107,8 +107,8 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
                          const ThemeLineCheck &lines)
     : ws_(workspace), builtTexts_(std::move(builtTexts)), lines_(lines)
 {
-    const std::vector<std::string> &themeLines = ws_.ThemeList.Lines();
-    const std::vector<std::string> &parentLines = ws_.ObjectList.Lines();
+    const std::vector<std::string> &themeLines = ws_.ThemeLines.Lines();
+    const std::vector<std::string> &parentLines = ws_.ParentLines.Lines();
     objects_.reserve(parentLines.size());
     objectByThemeLine_.assign(themeLines.size(), -1);
     size_t k = 0;
@@ -145,11 +145,11 @@ QString ObjectCheck::MissingParentMessage(const Object &object) const
 {
     const QString name = Quoted(object.name);
     const int next = object.themeLine + 1;
-    if (next < ws_.ThemeList.Count() && !Contains(ws_.ThemeList.At(next), "PARENTID")) {
+    if (next < ws_.ThemeLines.Count() && !Contains(ws_.ThemeLines.At(next), "PARENTID")) {
         return name + QStringLiteral(" has no \"PARENTID\" line after its identifier line: the "
                                      "analysis takes the next line it keeps, %1, as its parent "
                                      "line, so its parent is %2, which is no object's identifier")
-                          .arg(Quoted(ws_.ThemeList.At(next)), Quoted(object.parent));
+                          .arg(Quoted(ws_.ThemeLines.At(next)), Quoted(object.parent));
     }
     if (object.parent != Trimmed(object.parent) && byName_.count(Trimmed(object.parent))) {
         return name + QStringLiteral(" names the parent %1 with blanks around it; parents are "
@@ -317,16 +317,17 @@ void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
     }
 }
 
-// Add Properties puts an object's entries first among its node's children in ObjectProps,
-// which otherwise holds the same nodes as TreeView1: the extra children are the entries.
+// Add Properties puts an object's entries first among its node's children in PropertyOutline,
+// which otherwise holds the same nodes as ObjectOutline: the extra children are the entries.
 std::vector<int> ObjectCheck::PicturesPerNode() const
 {
     std::vector<int> pictures;
-    if (ws_.ObjectProps.NodeCount() < ws_.TreeView1.NodeCount())
+    if (ws_.PropertyOutline.NodeCount() < ws_.ObjectOutline.NodeCount())
         return pictures;
     std::vector<std::pair<const OutlineNode *, const OutlineNode *>> pending;
-    for (int row = ws_.TreeView1.TopLevelCount() - 1; row >= 0; --row)
-        pending.push_back({ws_.TreeView1.TopLevelNode(row), ws_.ObjectProps.TopLevelNode(row)});
+    for (int row = ws_.ObjectOutline.TopLevelCount() - 1; row >= 0; --row)
+        pending.push_back(
+            {ws_.ObjectOutline.TopLevelNode(row), ws_.PropertyOutline.TopLevelNode(row)});
     while (!pending.empty()) {
         const auto [node, copy] = pending.back();
         pending.pop_back();
@@ -340,11 +341,11 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
 
 void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
 {
-    IdentifierIndex &identifiers = ws_.ThemeLines().Identifiers();
+    IdentifierIndex &identifiers = ws_.LineIndex().Identifiers();
     const std::vector<int> pictures = PicturesPerNode();
     std::set<std::pair<std::string, int>> reported;
     std::string pictureName;
-    const OutlineTree &tree = ws_.TreeView1;
+    const OutlineTree &tree = ws_.ObjectOutline;
     for (int p = 0; p < tree.NodeCount() && size_t(p) < builtTexts_.size(); ++p) {
         const std::string_view text = tree.NodeText(tree.NodeAt(p));
         pictureName = ObjectNameOfNode(text, pictureName);

@@ -33,7 +33,7 @@ private:
         std::string name; // its node text, trimmed
         std::string parent;
         bool topLevel = false;
-        int themeLine = 0; // position of its identifier line in ThemeList
+        int themeLine = 0; // position of its identifier line in ThemeLines
     };
 
     bool InOutline(const std::string &name) const;
@@ -47,7 +47,7 @@ private:
     std::vector<int> PicturesPerNode() const;
 
     const ThemeWorkspace &ws_;
-    std::vector<std::string> builtTexts_; // by pre-order position of TreeView1
+    std::vector<std::string> builtTexts_; // by pre-order position of ObjectOutline
     const ThemeLineCheck &lines_;
     std::vector<Object> objects_;
     // Keyed by views into objects_ (which never grows after its construction) and into
@@ -55,7 +55,7 @@ private:
     std::unordered_map<std::string_view, std::vector<int>> byName_;
     std::unordered_map<std::string_view, std::vector<int>> childrenByParent_;
     std::unordered_map<std::string_view, int> nodesByName_;
-    // The object of each identifier line of ThemeList, or -1.
+    // The object of each identifier line of ThemeLines, or -1.
     std::vector<int> objectByThemeLine_;
 };
 

@@ -19,10 +19,11 @@ QString PathText(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-std::unordered_set<std::string_view> ImageEntryTexts(const OutlineTree &objectProps)
+std::unordered_set<std::string_view> ImageEntryTexts(const OutlineTree &propertyOutline)
 {
     std::unordered_set<std::string_view> texts;
-    for (OutlineNode *node = objectProps.FirstNode(); node; node = objectProps.NextNode(node)) {
+    for (OutlineNode *node = propertyOutline.FirstNode(); node;
+         node = propertyOutline.NextNode(node)) {
         if (node->ChildCount() == 0 && Contains(node->Text(), "IMAGEFILE"))
             texts.insert(node->Text());
     }
@@ -117,10 +118,10 @@ private:
 void CheckPictures(const ThemeWorkspace &workspace, const ThemeLineCheck &lines,
                    const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems)
 {
-    const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.ObjectProps);
+    const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.PropertyOutline);
     PictureChecker checker(themeDir, probe, problems);
     std::set<int> checked;
-    const std::vector<std::string> &themeLines = workspace.ThemeList.Lines();
+    const std::vector<std::string> &themeLines = workspace.ThemeLines.Lines();
     for (size_t i = 0; i < themeLines.size(); ++i) {
         const std::string &line = themeLines[i];
         if (!Contains(line, "IMAGEFILE") || !entries.count(line))

@@ -15,7 +15,7 @@ namespace vl {
 // shownPath is the path the texts name, path the file read.
 using PictureProbe = std::function<QString(const QString &shownPath, const std::string &path)>;
 
-// Looks for the file of every image entry that Add Properties hung in ObjectProps, as the
+// Looks for the file of every image entry that Add Properties hung in PropertyOutline, as the
 // preview and the editing resolve it in the theme folder: files not found, found only by
 // ignoring case or as Windows-1252, present but not a picture the preview shows, and
 // pictures the preview passes over.

@@ -53,19 +53,19 @@ std::string ThemeFolder(const std::string &path)
 
 // The position of the first line after the last one holding one of the ends that a scan
 // needs, where the object that lacks its closing line begins.
-int UnclosedObjectLine(const TextList &themeList, bool commentsEndToo)
+int UnclosedObjectLine(const TextList &themeLines, bool commentsEndToo)
 {
     int last = -1;
-    for (int i = 0; i < themeList.Count(); ++i) {
-        const std::string_view line = themeList.At(i);
+    for (int i = 0; i < themeLines.Count(); ++i) {
+        const std::string_view line = themeLines.At(i);
         if (Contains(line, "!OBJECT") || (commentsEndToo && Contains(line, "!COMMENTS")))
             last = i;
     }
-    for (int i = last + 1; i < themeList.Count(); ++i) {
-        if (IsIdentifierLine(themeList.At(i)))
+    for (int i = last + 1; i < themeLines.Count(); ++i) {
+        if (IsIdentifierLine(themeLines.At(i)))
             return i;
     }
-    return std::min(last + 1, themeList.Count() - 1);
+    return std::min(last + 1, themeLines.Count() - 1);
 }
 
 class ThemeChecker
@@ -74,7 +74,8 @@ public:
     ThemeChecker(const std::string &path, const std::string &pictureFolder,
                  const PictureProbe &probe, std::size_t maxMemory)
         : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
-          probe_(probe), host_(ws_.TreeView1), commands_(ws_, host_), lines_(path, ws_.ThemeList)
+          probe_(probe), host_(ws_.ObjectOutline), commands_(ws_, host_),
+          lines_(path, ws_.ThemeLines)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
@@ -82,7 +83,7 @@ public:
 
     ThemeProblems Run()
     {
-        commands_.FileListBox1DblClick(path_, &lines_);
+        commands_.ReadTheme(path_, &lines_);
         problems_ = lines_.Problems();
         const bool analysed = Analyse();
         if (host_.Built()) {
@@ -106,7 +107,7 @@ private:
     bool Analyse()
     {
         try {
-            commands_.AnalyseClick();
+            commands_.Analyse();
             return true;
         } catch (const EListError &error) {
             if (host_.Built())
@@ -120,7 +121,7 @@ private:
     void AddProperties()
     {
         try {
-            commands_.AddPropertiesClick();
+            commands_.AddImageEntries();
         } catch (const EListError &error) {
             ReportUnclosedObject(false, "Add Properties", error);
         }
@@ -128,7 +129,7 @@ private:
 
     void ReportIdentifierAtEnd(const EListError &error)
     {
-        const int last = ws_.ThemeList.Count() - 1;
+        const int last = ws_.ThemeLines.Count() - 1;
         problems_.push_back(
             {lines_.EditorLine(last),
              Severity::Error,
@@ -136,14 +137,14 @@ private:
              QStringLiteral("%1 is the last line the analysis keeps, so no \"PARENTID\" line "
                             "follows it (it is missing, or not read as one): the parent scan "
                             "reads past the end, and Analyse fails with \"%2\"")
-                 .arg(Quoted(ws_.ThemeList.At(last)), QString::fromLocal8Bit(error.what())),
+                 .arg(Quoted(ws_.ThemeLines.At(last)), QString::fromLocal8Bit(error.what())),
              {},
              {}});
     }
 
     void ReportUnclosedObject(bool comments, const char *command, const EListError &error)
     {
-        const int at = UnclosedObjectLine(ws_.ThemeList, comments);
+        const int at = UnclosedObjectLine(ws_.ThemeLines, comments);
         const QString what = comments ? QStringLiteral("reading its comments")
                                       : QStringLiteral("collecting its pictures");
         problems_.push_back(
@@ -152,7 +153,7 @@ private:
              QStringLiteral("unclosed-object"),
              QStringLiteral("no \"!OBJECT\" line follows %1 up to the end of the file: %2 runs "
                             "past the end, and %3 fails with \"%4\"")
-                 .arg(Quoted(ws_.ThemeList.At(at)), what, QLatin1String(command),
+                 .arg(Quoted(ws_.ThemeLines.At(at)), what, QLatin1String(command),
                       QString::fromLocal8Bit(error.what())),
              {},
              {}});

@@ -63,8 +63,8 @@ Rest RestAfter(const std::string &path, long long offset)
 
 } // namespace
 
-ThemeLineCheck::ThemeLineCheck(const std::string &path, const TextList &themeList)
-    : path_(path), themeList_(themeList)
+ThemeLineCheck::ThemeLineCheck(const std::string &path, const TextList &themeLines)
+    : path_(path), themeList_(themeLines)
 {
 }
 

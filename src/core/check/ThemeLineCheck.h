@@ -10,19 +10,19 @@
 namespace vl {
 
 // Follows the theme file's reading line by line: counts the lines as a text editor does
-// (CR LF, CR and LF each end a line), notes on which of them every entry of ThemeList
+// (CR LF, CR and LF each end a line), notes on which of them every entry of ThemeLines
 // starts, and finds what goes wrong in the reading itself: lines that end with a line feed
 // alone, a comment toggle without its partner, keywords in the wrong letter case, a
 // character of code 26 before the end.
 class ThemeLineCheck : public ThemeReadObserver
 {
 public:
-    ThemeLineCheck(const std::string &path, const TextList &themeList);
+    ThemeLineCheck(const std::string &path, const TextList &themeLines);
 
     void LineRead(std::string_view line, bool ended, bool inComment) override;
     void TextEnded(long long endOfTextOffset) override;
 
-    // The editor line on which the entry of ThemeList at position index starts.
+    // The editor line on which the entry of ThemeLines at position index starts.
     int EditorLine(int index) const { return editorLines_[static_cast<size_t>(index)]; }
     const ThemeProblems &Problems() const { return problems_; }
 

@@ -2,9 +2,9 @@
 
 namespace vl {
 
-ThemeLineIndex::ThemeLineIndex(const TextList &themeList)
-    : marks_(themeList, {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS", "IMAGEFILE"}),
-      identifiers_(themeList, marks_, marks_.Mask(IdentifierIndex::kKey))
+ThemeLineIndex::ThemeLineIndex(const TextList &themeLines)
+    : marks_(themeLines, {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS", "IMAGEFILE"}),
+      identifiers_(themeLines, marks_, marks_.Mask(IdentifierIndex::kKey))
 {
 }
 

@@ -12,7 +12,7 @@ namespace vl {
 class ThemeLineIndex
 {
 public:
-    explicit ThemeLineIndex(const TextList &themeList);
+    explicit ThemeLineIndex(const TextList &themeLines);
 
     // Marks "OBJID ", "!COMMENTS", "!OBJECT", "COMMENTS" and "IMAGEFILE".
     const LineMarks &Marks() const { return marks_; }
