@@ -51,6 +51,8 @@ void ThemeCommands::SortObjectOutline()
     ws_.ObjectOutline.SortAlphabetically();
     host_.SetCursor(CursorShape::Default);
     host_.ShowStatus(StatusPanel::Phase, "Sorted!");
+    if (whenSorted_)
+        whenSorted_();
 }
 
 void ThemeCommands::AnnotateComments()

@@ -4,6 +4,7 @@
 #include "core/analysis/ThemeFileReader.h"
 #include "core/analysis/ThemeWorkspace.h"
 
+#include <functional>
 #include <string>
 
 namespace vl {
@@ -31,9 +32,13 @@ public:
     // Writes the object outline to the export file and opens it.
     void ExportOutline();
 
+    // Called each time the object outline has been sorted, before its comments are added.
+    void WhenSorted(std::function<void()> hook) { whenSorted_ = std::move(hook); }
+
 private:
     ThemeWorkspace &ws_;
     CommandHost &host_;
+    std::function<void()> whenSorted_;
 };
 
 } // namespace vl

@@ -15,32 +15,15 @@ namespace vl {
 
 namespace {
 
-// Runs the commands without a window and keeps the outline as the tree builder made it,
-// sorted but not yet annotated: the sort step's closing text marks that moment.
-class CheckHost : public QuietHost
+// The node texts of an outline in pre-order.
+std::vector<std::string> NodeTexts(const OutlineTree &tree)
 {
-public:
-    explicit CheckHost(const OutlineTree &tree) : tree_(tree) {}
-
-    void ShowStatus(StatusPanel panel, const std::string &text) override
-    {
-        if (panel != StatusPanel::Phase || text != "Sorted!")
-            return;
-        built_ = true;
-        builtTexts_.clear();
-        builtTexts_.reserve(static_cast<size_t>(tree_.NodeCount()));
-        for (OutlineNode *node = tree_.FirstNode(); node; node = tree_.NextNode(node))
-            builtTexts_.emplace_back(node->Text());
-    }
-
-    bool Built() const { return built_; }
-    std::vector<std::string> TakeBuiltTexts() { return std::move(builtTexts_); }
-
-private:
-    const OutlineTree &tree_;
-    bool built_ = false;
-    std::vector<std::string> builtTexts_;
-};
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(tree.NodeCount()));
+    for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
+        texts.emplace_back(node->Text());
+    return texts;
+}
 
 std::string ThemeFolder(const std::string &path)
 {
@@ -74,11 +57,15 @@ public:
     ThemeChecker(const std::string &path, const std::string &pictureFolder,
                  const PictureProbe &probe, std::size_t maxMemory)
         : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
-          probe_(probe), host_(ws_.ObjectOutline), commands_(ws_, host_),
-          lines_(path, ws_.ThemeLines)
+          probe_(probe), commands_(ws_, host_), lines_(path, ws_.ThemeLines)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
+        // The outline as the tree builder made it, sorted but not yet annotated.
+        commands_.WhenSorted([this] {
+            builtTexts_ = NodeTexts(ws_.ObjectOutline);
+            built_ = true;
+        });
     }
 
     ThemeProblems Run()
@@ -86,8 +73,8 @@ public:
         commands_.ReadTheme(path_, &lines_);
         problems_ = lines_.Problems();
         const bool analysed = Analyse();
-        if (host_.Built()) {
-            ObjectCheck objects(ws_, host_.TakeBuiltTexts(), lines_);
+        if (built_) {
+            ObjectCheck objects(ws_, std::move(builtTexts_), lines_);
             objects.CheckPlacement(problems_);
             objects.CheckDuplicates(problems_);
             if (analysed)
@@ -110,7 +97,7 @@ private:
             commands_.Analyse();
             return true;
         } catch (const EListError &error) {
-            if (host_.Built())
+            if (built_)
                 ReportUnclosedObject(true, "Analyse", error);
             else
                 ReportIdentifierAtEnd(error);
@@ -163,8 +150,10 @@ private:
     std::string pictureFolder_;
     const PictureProbe &probe_;
     ThemeWorkspace ws_;
-    CheckHost host_;
+    QuietHost host_;
     ThemeCommands commands_;
+    bool built_ = false;
+    std::vector<std::string> builtTexts_;
     ThemeLineCheck lines_;
     ThemeProblems problems_;
 };
