@@ -48,6 +48,15 @@ QString UnderClause(const QStringList &under, const char *whom)
 
 // Strongly connected parts of a graph of n vertices given by its edges, found without
 // recursion: a cycle of a hundred thousand objects must not exhaust the stack.
+// What a name's node shows of comments taken from another object's lines.
+QString CommentsTaken(std::string_view text, const std::string &built)
+{
+    const std::string added =
+        text.size() > built.size() ? std::string(text.substr(built.size())) : std::string();
+    return added.empty() ? QStringLiteral("no comments")
+                         : QStringLiteral("the comments %1").arg(Quoted(added));
+}
+
 std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 {
     const int n = static_cast<int>(edges.size());
@@ -189,60 +198,65 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string> &names,
 void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
 {
     std::unordered_map<std::string, bool> counted;
-    for (const std::vector<std::string> &cycle : ParentCycles()) {
-        int line = -1;
-        QStringList members;
-        for (const std::string &name : cycle) {
-            members << ThemeText(name);
-            for (int k : byName_.at(name))
-                line = line < 0 ? EditorLine(objects_[size_t(k)])
-                                : std::min(line, EditorLine(objects_[size_t(k)]));
-        }
-        const QStringList under = LeftOutUnder(cycle, counted);
-        QString message =
-            QStringLiteral("the objects %1 name each other as parents in a cycle: none of them is "
-                           "in the outline")
-                .arg(NameList(members));
-        message += UnderClause(under, "them");
-        problems.push_back(
-            {line, Severity::Error, QStringLiteral("parent-cycle"), message, members + under, {}});
-    }
+    for (const std::vector<std::string> &cycle : ParentCycles())
+        problems.push_back(CycleProblem(cycle, counted));
     for (const Object &object : objects_) {
         if (object.topLevel || InOutline(object.name) || counted[object.name])
             continue;
-        const auto parent = byName_.find(object.parent);
-        const bool parentKnown = parent != byName_.end();
+        const bool parentKnown = byName_.find(object.parent) != byName_.end();
         // An object under a left-out parent is named in its parent's problem.
         if (parentKnown && !InOutline(object.parent))
             continue;
-        const QStringList under = LeftOutUnder({object.name}, counted);
-        QStringList concerned{ThemeText(object.name)};
-        if (!parentKnown) {
-            problems.push_back({EditorLine(object),
-                                Severity::Error,
-                                QStringLiteral("missing-parent"),
-                                MissingParentMessage(object) +
-                                    QStringLiteral(": it is not in "
-                                                   "the outline") +
-                                    UnderClause(under, "it"),
-                                concerned + under,
-                                {}});
-            continue;
-        }
-        problems.push_back(
-            {EditorLine(object),
-             Severity::Error,
-             QStringLiteral("unplaced-object"),
-             Quoted(object.name) +
-                 QStringLiteral(" is not in the outline although its parent %1 is: the tree "
-                                "builder stopped before its level (it stops once the outline "
-                                "holds as many objects as there are identifier lines, or three "
-                                "nodes or fewer, \"Theme\" included)")
-                     .arg(Quoted(object.parent)) +
-                 UnderClause(under, "it"),
-             concerned + under,
-             {}});
+        problems.push_back(LeftOutProblem(object, parentKnown, counted));
     }
+}
+
+ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string> &cycle,
+                                       std::unordered_map<std::string, bool> &counted) const
+{
+    int line = -1;
+    QStringList members;
+    for (const std::string &name : cycle) {
+        members << ThemeText(name);
+        for (int k : byName_.at(name))
+            line = line < 0 ? EditorLine(objects_[size_t(k)])
+                            : std::min(line, EditorLine(objects_[size_t(k)]));
+    }
+    const QStringList under = LeftOutUnder(cycle, counted);
+    QString message =
+        QStringLiteral("the objects %1 name each other as parents in a cycle: none of them is "
+                       "in the outline")
+            .arg(NameList(members));
+    message += UnderClause(under, "them");
+    return {line, Severity::Error, QStringLiteral("parent-cycle"), message, members + under, {}};
+}
+
+ThemeProblem ObjectCheck::LeftOutProblem(const Object &object, bool parentKnown,
+                                         std::unordered_map<std::string, bool> &counted) const
+{
+    const QStringList under = LeftOutUnder({object.name}, counted);
+    const QStringList concerned = QStringList{ThemeText(object.name)} + under;
+    if (!parentKnown) {
+        return {EditorLine(object),
+                Severity::Error,
+                QStringLiteral("missing-parent"),
+                MissingParentMessage(object) + QStringLiteral(": it is not in the outline") +
+                    UnderClause(under, "it"),
+                concerned,
+                {}};
+    }
+    return {EditorLine(object),
+            Severity::Error,
+            QStringLiteral("unplaced-object"),
+            Quoted(object.name) +
+                QStringLiteral(" is not in the outline although its parent %1 is: the tree "
+                               "builder stopped before its level (it stops once the outline "
+                               "holds as many objects as there are identifier lines, or three "
+                               "nodes or fewer, \"Theme\" included)")
+                    .arg(Quoted(object.parent)) +
+                UnderClause(under, "it"),
+            concerned,
+            {}};
 }
 
 std::vector<std::vector<std::string>> ObjectCheck::ParentCycles() const
@@ -339,6 +353,18 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
     return pictures;
 }
 
+bool ObjectCheck::IsOwnLine(const std::string &name, int themeLine) const
+{
+    const auto own = byName_.find(name);
+    if (own == byName_.end())
+        return false;
+    for (int k : own->second) {
+        if (objects_[size_t(k)].themeLine == themeLine)
+            return true;
+    }
+    return false;
+}
+
 void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
 {
     IdentifierIndex &identifiers = ws_.LineIndex().Identifiers();
@@ -352,54 +378,45 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
         if (p == 0)
             continue;
         const std::string name = Trimmed(builtTexts_[size_t(p)]);
-        const auto own = byName_.find(name);
-        const auto isOwn = [&](int line) {
-            if (own == byName_.end())
-                return false;
-            for (int k : own->second) {
-                if (objects_[size_t(k)].themeLine == line)
-                    return true;
-            }
-            return false;
-        };
         const int commentsFrom = identifiers.FirstLineWith(name);
         const int picturesFrom = text == "Theme" ? -1 : identifiers.FirstLineWith(pictureName);
         for (const int from : {commentsFrom, picturesFrom}) {
-            if (from < 0 || isOwn(from) || !reported.insert({name, from}).second)
+            if (from < 0 || IsOwnLine(name, from) || !reported.insert({name, from}).second)
                 continue;
             QStringList taken;
-            if (from == commentsFrom) {
-                const std::string &built = builtTexts_[size_t(p)];
-                const std::string added = text.size() > built.size()
-                                              ? std::string(text.substr(built.size()))
-                                              : std::string();
-                taken << (added.empty() ? QStringLiteral("no comments")
-                                        : QStringLiteral("the comments %1").arg(Quoted(added)));
-            }
+            if (from == commentsFrom)
+                taken << CommentsTaken(text, builtTexts_[size_t(p)]);
             if (from == picturesFrom && size_t(p) < pictures.size())
                 taken << Counted(pictures[size_t(p)], "picture", "pictures");
-            const int other = objectByThemeLine_[size_t(from)];
-            const QString where = other >= 0 ? QStringLiteral("the identifier line of %1")
-                                                   .arg(Quoted(objects_[size_t(other)].name))
-                                             : QStringLiteral("a line that mentions it");
-            const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
-                                                : lines_.EditorLine(from);
-            QStringList concerned{ThemeText(name)};
-            if (other >= 0)
-                concerned << ThemeText(objects_[size_t(other)].name);
-            problems.push_back(
-                {at,
-                 Severity::Warning,
-                 QStringLiteral("name-prefix"),
-                 QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
-                                "before %2's own identifier line: %2 shows %5 taken from there")
-                     .arg(Quoted(name), ThemeText(name))
-                     .arg(lines_.EditorLine(from))
-                     .arg(where, taken.join(QStringLiteral(" and "))),
-                 concerned,
-                 {}});
+            problems.push_back(NamePrefixProblem(name, from, taken));
         }
     }
+}
+
+ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
+                                            const QStringList &taken) const
+{
+    const auto own = byName_.find(name);
+    const int other = objectByThemeLine_[size_t(from)];
+    const QString where =
+        other >= 0
+            ? QStringLiteral("the identifier line of %1").arg(Quoted(objects_[size_t(other)].name))
+            : QStringLiteral("a line that mentions it");
+    const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
+                                        : lines_.EditorLine(from);
+    QStringList concerned{ThemeText(name)};
+    if (other >= 0)
+        concerned << ThemeText(objects_[size_t(other)].name);
+    return {at,
+            Severity::Warning,
+            QStringLiteral("name-prefix"),
+            QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
+                           "before %2's own identifier line: %2 shows %5 taken from there")
+                .arg(Quoted(name), ThemeText(name))
+                .arg(lines_.EditorLine(from))
+                .arg(where, taken.join(QStringLiteral(" and "))),
+            concerned,
+            {}};
 }
 
 } // namespace vl

@@ -44,6 +44,14 @@ private:
     QStringList LeftOutUnder(const std::vector<std::string> &names,
                              std::unordered_map<std::string, bool> &counted) const;
     std::vector<std::vector<std::string>> ParentCycles() const;
+    ThemeProblem CycleProblem(const std::vector<std::string> &cycle,
+                              std::unordered_map<std::string, bool> &counted) const;
+    ThemeProblem LeftOutProblem(const Object &object, bool parentKnown,
+                                std::unordered_map<std::string, bool> &counted) const;
+    // Whether the identifier line at themeLine is one of the object name's own.
+    bool IsOwnLine(const std::string &name, int themeLine) const;
+    ThemeProblem NamePrefixProblem(const std::string &name, int from,
+                                   const QStringList &taken) const;
     std::vector<int> PicturesPerNode() const;
 
     const ThemeWorkspace &ws_;
