@@ -1,9 +1,14 @@
 #include "app/cli/CommandLine.h"
 
+#include "app/cli/CommandLineOptions.h"
 #include "app/desktop/Version.h"
 #include "core/outline/MemoryBudget.h"
 
 #include <QCommandLineParser>
+
+#include <optional>
+
+using vl::cli::RunMode;
 
 namespace {
 
@@ -26,122 +31,195 @@ const QString kDescription =
         "--max-memory sets how much memory the outlines of an analysis may take (by default an "
         "eighth of the physical memory); past it the analysis ends with an error.");
 
-CommandLineRequest Failure(const QString &message, const QCommandLineParser &parser)
+// A usage error: its message, then the help.
+struct Failure
 {
-    CommandLineRequest request;
-    request.mode = CommandLineRequest::Mode::Error;
-    request.text = message + u'\n' + parser.helpText();
-    return request;
+    QString message;
+};
+
+QCommandLineOption OptionOf(const vl::cli::CommandLineOption &row)
+{
+    const QString name = QLatin1String(row.name);
+    const QString help = QLatin1String(row.help);
+    if (*row.valueName == 0)
+        return QCommandLineOption(name, help);
+    return QCommandLineOption(name, help, QLatin1String(row.valueName),
+                              QLatin1String(row.defaultValue));
 }
 
-} // namespace
-
-// Longer than a screen but flat: the options declared one after another, then one check for
-// each rule of how they go together; split up, the rules would lose sight of the options.
-CommandLineRequest ParseCommandLine(const QStringList &arguments)
+void AddOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption themeDirOption(
-        QStringLiteral("theme-dir"),
-        QStringLiteral("Use DIR as the current theme folder instead of looking it up (with "
-                       "--check: look for the pictures there, not in THEME.INI's folder)."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption batchOption(
-        QStringLiteral("batch"), QStringLiteral("Analyse THEME.INI without a window and print "
-                                                "its outline."));
-    const QCommandLineOption propertiesOption(
-        QStringLiteral("properties"),
-        QStringLiteral("With --batch: list each object's image files under it as well."));
-    const QCommandLineOption outputOption(
-        QStringLiteral("output"),
-        QStringLiteral("With --batch: write the outline to FILE instead of printing it. A file "
-                       "is replaced whole; a device or named pipe is written in place."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption maxMemoryOption(
-        QStringLiteral("max-memory"),
-        QStringLiteral("Let the outlines of an analysis take up to SIZE of memory, for example "
-                       "512M or 4G (default: an eighth of the physical memory)."),
-        QStringLiteral("SIZE"));
-    const QCommandLineOption checkOption(
-        QStringLiteral("check"),
-        QStringLiteral("Check THEME.INI without a window and print the problems found."));
-    const QCommandLineOption formatOption(
-        QStringLiteral("format"),
-        QStringLiteral("With --check: print the problems as text lines (text, the default) or "
-                       "as one JSON object (json)."),
-        QStringLiteral("text|json"), QStringLiteral("text"));
-    const QCommandLineOption geometryOption(
-        QStringLiteral("dump-geometry"),
-        QStringLiteral("Print the bounds of every control at the client size WIDTHxHEIGHT "
-                       "(for example 664x482) and end."),
-        QStringLiteral("WIDTHxHEIGHT"));
-    parser.addOptions({themeDirOption, batchOption, propertiesOption, outputOption, checkOption,
-                       formatOption, maxMemoryOption, geometryOption});
+    parser.addHelpOption();
+    parser.addVersionOption();
+    for (const vl::cli::CommandLineOption &row : vl::cli::kOptions)
+        parser.addOption(OptionOf(row));
     parser.addPositionalArgument(
         QStringLiteral("THEME.INI"),
         QStringLiteral("Theme file to open, as if it were clicked in the file list (or a folder "
                        "to open in the folder list)."),
         QStringLiteral("[THEME.INI]"));
+}
 
-    if (!parser.parse(arguments))
-        return Failure(parser.errorText(), parser);
+bool IsSet(const QCommandLineParser &parser, const char *option)
+{
+    return parser.isSet(QLatin1String(option));
+}
 
-    CommandLineRequest request;
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
-        request.mode = CommandLineRequest::Mode::Help;
-        request.text = parser.helpText();
-        return request;
-    }
-    if (parser.isSet(versionOption)) {
-        request.mode = CommandLineRequest::Mode::Version;
-        request.text = QStringLiteral("vlanalyse %1\n").arg(QLatin1String(kProgramVersion));
-        return request;
-    }
-
+// The values every mode takes: the theme, the folder, the memory budget.
+std::optional<Failure> ReadValues(const QCommandLineParser &parser, CommandLineRequest &request)
+{
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return Failure(QStringLiteral("Only one theme file can be given."), parser);
+        return Failure{QStringLiteral("Only one theme file can be given.")};
     request.themeFile = positional.value(0);
-    request.themeDir = parser.value(themeDirOption);
-    request.outputPath = parser.value(outputOption);
-    request.properties = parser.isSet(propertiesOption);
-    request.geometry = parser.value(geometryOption);
-    if (parser.isSet(maxMemoryOption)) {
-        const auto size = vl::ParseMemorySize(parser.value(maxMemoryOption).toStdString());
+    request.themeDir = parser.value(QStringLiteral("theme-dir"));
+    request.outputPath = parser.value(QStringLiteral("output"));
+    request.properties = IsSet(parser, "properties");
+    request.geometry = parser.value(QStringLiteral("dump-geometry"));
+    if (IsSet(parser, "max-memory")) {
+        const auto size =
+            vl::ParseMemorySize(parser.value(QStringLiteral("max-memory")).toStdString());
         if (!size)
-            return Failure(QStringLiteral("--max-memory takes a size such as 512M or 4G."), parser);
+            return Failure{QStringLiteral("--max-memory takes a size such as 512M or 4G.")};
         request.maxMemory = *size;
     }
+    return std::nullopt;
+}
 
-    const bool batch = parser.isSet(batchOption);
-    const bool geometry = parser.isSet(geometryOption);
-    const bool check = parser.isSet(checkOption);
-    if (batch && geometry)
-        return Failure(QStringLiteral("--batch and --dump-geometry exclude each other."), parser);
-    if (check && (batch || geometry))
-        return Failure(QStringLiteral("--check excludes --batch and --dump-geometry."), parser);
-    if (parser.isSet(formatOption) && !check)
-        return Failure(QStringLiteral("--format needs --check."), parser);
-    const QString format = parser.value(formatOption);
-    if (format != QStringLiteral("text") && format != QStringLiteral("json"))
-        return Failure(QStringLiteral("--format takes text or json, not \"%1\".").arg(format),
-                       parser);
-    request.json = format == QStringLiteral("json");
-    if (!batch && (request.properties || parser.isSet(outputOption)))
-        return Failure(QStringLiteral("--properties and --output need --batch."), parser);
-    if (check) {
-        if (request.themeFile.isEmpty())
-            return Failure(QStringLiteral("--check needs a theme file."), parser);
-        request.mode = CommandLineRequest::Mode::Check;
-    } else if (batch) {
-        if (request.themeFile.isEmpty())
-            return Failure(QStringLiteral("--batch needs a theme file."), parser);
-        request.mode = CommandLineRequest::Mode::Batch;
-    } else if (geometry) {
-        request.mode = CommandLineRequest::Mode::DumpGeometry;
+// The mode the options choose, once no two of them exclude each other.
+std::optional<Failure> ChooseMode(const QCommandLineParser &parser, RunMode &mode)
+{
+    for (const vl::cli::Exclusion &rule : vl::cli::kExclusions) {
+        if (!IsSet(parser, rule.options[0]))
+            continue;
+        for (int i = 1; i < 3 && rule.options[i]; ++i) {
+            if (IsSet(parser, rule.options[i]))
+                return Failure{QLatin1String(rule.message)};
+        }
     }
+    mode = RunMode::Window;
+    for (const vl::cli::ModeOption &choice : vl::cli::kModes) {
+        if (IsSet(parser, choice.option)) {
+            mode = choice.mode;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> ReadFormat(const QCommandLineParser &parser, CommandLineRequest &request)
+{
+    const QString format = parser.value(QStringLiteral("format"));
+    if (format != QStringLiteral("text") && format != QStringLiteral("json"))
+        return Failure{QStringLiteral("--format takes text or json, not \"%1\".").arg(format)};
+    request.json = format == QStringLiteral("json");
+    return std::nullopt;
+}
+
+// The value rules of the options that go with one mode only.
+std::optional<Failure> ReadOwnValue(const QCommandLineParser &parser, const char *option,
+                                    CommandLineRequest &request)
+{
+    if (QLatin1String(option) == QLatin1String("format"))
+        return ReadFormat(parser, request);
+    return std::nullopt;
+}
+
+// Options that go with one mode only, given without it: all of that mode's are named. Then
+// their values, mode by mode.
+std::optional<Failure> CheckTakenBy(const QCommandLineParser &parser, RunMode mode,
+                                    CommandLineRequest &request)
+{
+    for (const vl::cli::ModeOption &choice : vl::cli::kModes) {
+        QStringList own;
+        bool given = false;
+        for (const vl::cli::CommandLineOption &row : vl::cli::kOptions) {
+            if (row.takenBy != vl::cli::ModeBit(choice.mode))
+                continue;
+            own << QStringLiteral("--") + QLatin1String(row.name);
+            given = given || IsSet(parser, row.name);
+        }
+        if (given && mode != choice.mode) {
+            return Failure{
+                own.join(QStringLiteral(" and ")) +
+                (own.size() > 1 ? QStringLiteral(" need --") : QStringLiteral(" needs --")) +
+                QLatin1String(choice.option) + u'.'};
+        }
+        for (const vl::cli::CommandLineOption &row : vl::cli::kOptions) {
+            if (row.takenBy != vl::cli::ModeBit(choice.mode))
+                continue;
+            if (std::optional<Failure> failure = ReadOwnValue(parser, row.name, request))
+                return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> CheckTheme(const CommandLineRequest &request, RunMode mode)
+{
+    for (const vl::cli::ModeOption &choice : vl::cli::kModes) {
+        if (choice.mode == mode && choice.needsTheme && request.themeFile.isEmpty())
+            return Failure{
+                QStringLiteral("--%1 needs a theme file.").arg(QLatin1String(choice.option))};
+    }
+    return std::nullopt;
+}
+
+CommandLineRequest::Mode RequestMode(RunMode mode)
+{
+    switch (mode) {
+    case RunMode::Window:
+        break;
+    case RunMode::Batch:
+        return CommandLineRequest::Mode::Batch;
+    case RunMode::Check:
+        return CommandLineRequest::Mode::Check;
+    case RunMode::DumpGeometry:
+        return CommandLineRequest::Mode::DumpGeometry;
+    }
+    return CommandLineRequest::Mode::Window;
+}
+
+// The request the options make, or the first rule they break, in the order of the rules.
+std::optional<Failure> Understand(const QCommandLineParser &parser, CommandLineRequest &request)
+{
+    RunMode mode = RunMode::Window;
+    std::optional<Failure> failure = ReadValues(parser, request);
+    if (!failure)
+        failure = ChooseMode(parser, mode);
+    if (!failure)
+        failure = CheckTakenBy(parser, mode, request);
+    if (!failure)
+        failure = CheckTheme(request, mode);
+    request.mode = RequestMode(mode);
+    return failure;
+}
+
+CommandLineRequest Text(CommandLineRequest::Mode mode, const QString &text)
+{
+    CommandLineRequest request;
+    request.mode = mode;
+    request.text = text;
+    return request;
+}
+
+} // namespace
+
+CommandLineRequest ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    AddOptions(parser);
+    if (!parser.parse(arguments))
+        return Text(CommandLineRequest::Mode::Error,
+                    parser.errorText() + u'\n' + parser.helpText());
+    if (IsSet(parser, "help") || IsSet(parser, "help-all"))
+        return Text(CommandLineRequest::Mode::Help, parser.helpText());
+    if (IsSet(parser, "version"))
+        return Text(CommandLineRequest::Mode::Version,
+                    QStringLiteral("vlanalyse %1\n").arg(QLatin1String(kProgramVersion)));
+    CommandLineRequest request;
+    if (const std::optional<Failure> failure = Understand(parser, request))
+        return Text(CommandLineRequest::Mode::Error, failure->message + u'\n' + parser.helpText());
     return request;
 }
