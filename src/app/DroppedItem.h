@@ -19,9 +19,9 @@ struct DroppedItem
     };
 
     Kind kind = Kind::None;
-    QString path;
-    // A theme file's name as the file system holds its bytes, which need not be UTF-8.
-    std::string fileBytes;
+    // The theme file's or the folder's path as the file system holds its bytes, which need
+    // not be UTF-8.
+    std::string path;
 
     static DroppedItem Of(const QMimeData &data, const QString &themeMask);
 };

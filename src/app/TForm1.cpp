@@ -39,20 +39,6 @@
 #include <QShortcut>
 #include <QTimer>
 
-namespace {
-
-std::string LocalBytes(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromLocalBytes(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-} // namespace
-
 TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
 {
     SetUpWindow();
@@ -178,18 +164,18 @@ QPushButton *TForm1::CreateButton(QWidget *parent, const QString &name, const QS
 void TForm1::BindEvents()
 {
     connect(DriveComboBox1, &DriveComboBox::DriveChosen, this,
-            [this](const QString &folder) { MoveToFolder(folder); });
+            [this](const std::string &folder) { MoveToFolder(folder); });
     connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         RunCommand([this, item] { DirectoryListBox1->OpenEntry(DirectoryListBox1->row(item)); });
     });
     connect(DirectoryListBox1, &DirectoryListBox::DirectoryChanged, this,
-            [this](const QString &folder) {
+            [this](const std::string &folder) {
                 DriveComboBox1->FollowDirectory(folder);
                 FileListBox1->SetDirectory(folder);
             });
     connect(FilterComboBox1, &FilterComboBox::MaskChanged, FileListBox1, &FileListBox::SetMask);
     connect(FileListBox1, &FileListBox::FileClicked, this,
-            [this] { FileListBox1DblClick(FileListBox1->FilePath()); });
+            [this](const std::string &path) { FileListBox1DblClick(path); });
     connect(Analyse, &QPushButton::clicked, this, &TForm1::AnalyseClick);
     connect(AddToTree, &QPushButton::clicked, this, &TForm1::AddToTreeClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -298,21 +284,26 @@ void TForm1::FormCreateForNamedTheme()
 void TForm1::LookUpThemeFolder()
 {
     const QString folder = ThemeFolderLookup().Lookup();
-    workspace_.CurrentThemeDir = LocalBytes(folder);
-    DirectoryListBox1->SetDirectory(folder);
+    workspace_.CurrentThemeDir = vl::FileNameBytes(folder);
+    DirectoryListBox1->SetDirectory(workspace_.CurrentThemeDir);
 }
 
 void TForm1::SetThemeDir(const QString &folder)
 {
+    SetThemeDir(vl::FileNameBytes(folder));
+}
+
+void TForm1::SetThemeDir(const std::string &folder)
+{
     RunCommand([this, folder] {
-        workspace_.CurrentThemeDir = LocalBytes(QFileInfo(folder).absoluteFilePath());
+        workspace_.CurrentThemeDir = vl::CleanPath(vl::AbsolutePath(folder));
         DirectoryListBox1->SetDirectory(folder);
     });
 }
 
 void TForm1::OpenThemeFile(const QString &path)
 {
-    OpenThemeFile(LocalBytes(path));
+    OpenThemeFile(vl::FileNameBytes(path));
 }
 
 void TForm1::OpenThemeFile(const std::string &path)
@@ -323,15 +314,11 @@ void TForm1::OpenThemeFile(const std::string &path)
     RunCommand([&] {
         if (!vl::IsRegularFile(file))
             throw vl::EFileError("Cannot open file " + path);
-        // The folder list holds folders as text: one whose name is not UTF-8 cannot be shown.
-        const QString folder = FromLocalBytes(vl::FolderOfPath(file));
-        if (LocalBytes(folder) != vl::FolderOfPath(file))
-            throw vl::EFileError("Cannot open file " + path + ": its folder's name is not UTF-8");
-        DirectoryListBox1->SetDirectory(QDir::cleanPath(folder));
+        DirectoryListBox1->SetDirectory(vl::FolderOfPath(file));
         listed = FileListBox1->HoldsFileNamed(name);
         if (!listed) {
             throw vl::EFileError(path + " is not a theme file (" +
-                                 LocalBytes(FileListBox1->Mask()) + ")");
+                                 FileListBox1->Mask().toStdString() + ")");
         }
     });
     // The selection runs the reader as its own command, as a click would; the file that is
@@ -345,7 +332,7 @@ void TForm1::OpenThemeFile(const std::string &path)
 void TForm1::OpenNamedTheme(const std::string &path)
 {
     if (vl::IsFolder(path))
-        MoveToFolder(FromLocalBytes(vl::AbsolutePath(path)));
+        MoveToFolder(vl::AbsolutePath(path));
     else
         OpenThemeFile(path);
 }
@@ -355,7 +342,7 @@ void TForm1::FormDestroy()
     workspace_.CurrentThemeDir.clear();
 }
 
-void TForm1::MoveToFolder(const QString &folder)
+void TForm1::MoveToFolder(const std::string &folder)
 {
     RunCommand([this, folder] { DirectoryListBox1->SetDirectory(folder); });
 }
@@ -465,7 +452,7 @@ void TForm1::OpenDropped(const DroppedItem &item)
 {
     switch (item.kind) {
     case DroppedItem::Kind::ThemeFile:
-        OpenThemeFile(item.fileBytes);
+        OpenThemeFile(item.path);
         break;
     case DroppedItem::Kind::Folder:
         MoveToFolder(item.path);
@@ -483,7 +470,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FileListBox1DblClick(const QString &path)
 {
-    FileListBox1DblClick(LocalBytes(path));
+    FileListBox1DblClick(vl::FileNameBytes(path));
 }
 
 void TForm1::FileListBox1DblClick(const std::string &path)
@@ -646,7 +633,7 @@ void TForm1::EditSelectedImage(Qt::MouseButton button)
     const std::string folder = workspace_.PictureFolder();
     const vl::PictureFile file = vl::LocatePicture(folder, *fileName);
     // A theme file comes from outside: only pictures go to the desktop.
-    if (vl::IsPictureFile(file.shownPath) && vl::IsPictureFile(FromLocalBytes(file.path)))
+    if (vl::IsPictureFile(file.shownPath) && vl::IsPictureFile(vl::ReadableFileName(file.path)))
         ShellLaunch(file.path, std::string(), folder, 1);
 }
 
@@ -704,11 +691,10 @@ void TForm1::ShowMessage(const std::string &text)
 void TForm1::ShellLaunch(const std::string &file, const std::string &, const std::string &folder,
                          int)
 {
-    const QString document = FromLocalBytes(file);
     // Without this the user would see nothing happen.
-    if (!opener_(document, FromLocalBytes(folder)))
-        StatusBar1->SetPanelText(
-            1, QStringLiteral("The desktop has no program to open %1").arg(document));
+    if (!opener_(QString::fromStdString(file), QString::fromStdString(folder)))
+        StatusBar1->SetPanelText(1, QStringLiteral("The desktop has no program to open %1")
+                                        .arg(vl::ReadableFileName(file)));
 }
 
 void TForm1::ExpandAll(const vl::OutlineTree &tree)

@@ -52,6 +52,7 @@ public:
     // at once, so the lookup's errors go to status panel 1 instead of a box.
     void FormCreateForNamedTheme();
     // In place of the lookup: the theme folder is given.
+    void SetThemeDir(const std::string &folder); // the bytes of the folder's name
     void SetThemeDir(const QString &folder);
     // A theme file given at start (or dropped): its folder is opened and the file selected,
     // as a user would click it. The path is the bytes of the file's name, so that a name that
@@ -158,7 +159,7 @@ private:
     // in the words of the report.
     void RunExplainedCommand(const std::function<void()> &command);
     void ShowFailureCause();
-    void MoveToFolder(const QString &folder);
+    void MoveToFolder(const std::string &folder);
     void LookUpThemeFolder();
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);

@@ -3,12 +3,18 @@
 #include "app/controls/FileListBox.h"
 #include "app/controls/FilterComboBox.h"
 #include "core/text/AnalysisErrors.h"
+#include "core/text/FileNameText.h"
+
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The linked file-browser controls: drive, folder list, filter and file list.
 class TestFileBrowser : public QObject
@@ -23,6 +29,7 @@ private slots:
     void folderListShowsAncestorsAndSubFolders();
     void openingAnEntryChangesFolder();
     void missingFolderFails();
+    void folderNamedInWindows1252Opens();
     void driveRemembersItsFolder();
 
 private:
@@ -57,7 +64,7 @@ void TestFileBrowser::fileListMatchesMaskIgnoringCase()
     QVERIFY(QDir(dir_->path()).mkdir("folder.INI"));
     FileListBox list;
     list.SetMask("*.INI");
-    list.SetDirectory(dir_->path());
+    list.SetDirectory(vl::FileNameBytes(dir_->path()));
     QStringList shown;
     for (int row = 0; row < list.count(); ++row)
         shown << list.item(row)->text();
@@ -72,16 +79,18 @@ void TestFileBrowser::everyChangeOfCurrentFileClicks()
     FileListBox list;
     list.SetMask("*.INI");
     QSignalSpy clicks(&list, &FileListBox::FileClicked);
-    list.SetDirectory(dir_->path());
+    list.SetDirectory(vl::FileNameBytes(dir_->path()));
     QCOMPARE(clicks.count(), 0); // filling clicks nothing
     QVERIFY(list.SelectFile("two.INI"));
     list.setCurrentRow(0);
     QVERIFY(!list.SelectFile("three.INI"));
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(clicks.at(0).first().toString(), dir_->filePath("two.INI"));
-    QCOMPARE(clicks.at(1).first().toString(), dir_->filePath("one.INI"));
+    QCOMPARE(clicks.at(0).first().value<std::string>(),
+             vl::FileNameBytes(dir_->filePath("two.INI")));
+    QCOMPARE(clicks.at(1).first().value<std::string>(),
+             vl::FileNameBytes(dir_->filePath("one.INI")));
     QCOMPARE(list.FileName(), dir_->filePath("one.INI"));
-    list.SetDirectory(dir_->path());
+    list.SetDirectory(vl::FileNameBytes(dir_->path()));
     QCOMPARE(clicks.count(), 2);
     QVERIFY(list.FileName().isEmpty());
 }
@@ -93,8 +102,8 @@ void TestFileBrowser::folderListShowsAncestorsAndSubFolders()
     Touch("theme/file.INI");
     DirectoryListBox folders;
     const QString theme = dir_->filePath("theme");
-    folders.SetDirectory(theme);
-    QCOMPARE(folders.Directory(), theme);
+    folders.SetDirectory(vl::FileNameBytes(theme));
+    QCOMPARE(folders.Directory(), vl::FileNameBytes(theme));
 
     const int depth = theme.count(u'/');
     QCOMPARE(folders.count(), depth + 1 + 2);
@@ -109,24 +118,53 @@ void TestFileBrowser::openingAnEntryChangesFolder()
 {
     QDir(dir_->path()).mkpath("theme/sub");
     DirectoryListBox folders;
-    folders.SetDirectory(dir_->filePath("theme"));
+    folders.SetDirectory(vl::FileNameBytes(dir_->filePath("theme")));
     QSignalSpy changes(&folders, &DirectoryListBox::DirectoryChanged);
     folders.OpenEntry(folders.count() - 1);
-    QCOMPARE(folders.Directory(), dir_->filePath("theme/sub"));
+    QCOMPARE(folders.Directory(), vl::FileNameBytes(dir_->filePath("theme/sub")));
     folders.OpenEntry(folders.currentRow() - 2); // the grandparent
-    QCOMPARE(folders.Directory(), dir_->path());
+    QCOMPARE(folders.Directory(), vl::FileNameBytes(dir_->path()));
     QCOMPARE(changes.count(), 2);
-    QCOMPARE(changes.last().first().toString(), dir_->path());
+    QCOMPARE(changes.last().first().value<std::string>(), vl::FileNameBytes(dir_->path()));
 }
 
 void TestFileBrowser::missingFolderFails()
 {
     DirectoryListBox folders;
-    const QString before = folders.Directory();
+    const std::string before = folders.Directory();
     QSignalSpy changes(&folders, &DirectoryListBox::DirectoryChanged);
-    QVERIFY_THROWS_EXCEPTION(vl::EFileError, folders.SetDirectory(dir_->filePath("nowhere")));
+    QVERIFY_THROWS_EXCEPTION(vl::EFileError,
+                             folders.SetDirectory(vl::FileNameBytes(dir_->filePath("nowhere"))));
     QCOMPARE(folders.Directory(), before);
     QCOMPARE(changes.count(), 0);
+}
+
+void TestFileBrowser::folderNamedInWindows1252Opens()
+{
+    // "\xe9" alone is not UTF-8: the folder is found, shown and listed by its bytes.
+    const std::string folder = vl::FileNameBytes(dir_->path()) + "/th\xe9mes";
+    const std::string file = folder + "/a.INI";
+    QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+    WriteFileBytes(file, "x");
+    DirectoryListBox folders;
+    folders.SetDirectory(vl::FileNameBytes(dir_->path()));
+    const QList<QListWidgetItem *> shown =
+        folders.findItems(QString::fromUtf8("th\xc3\xa9mes"), Qt::MatchEndsWith);
+    QCOMPARE(shown.size(), 1);
+    folders.OpenEntry(folders.row(shown.first()));
+    QCOMPARE(folders.Directory(), folder);
+    FileListBox list;
+    list.SetMask("*.INI");
+    list.SetDirectory(folders.Directory());
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.item(0)->text(), QString("a.INI"));
+    QSignalSpy clicks(&list, &FileListBox::FileClicked);
+    list.setCurrentRow(0);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.first().first().value<std::string>(), file);
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::unlink(file.c_str()), 0);
+    QCOMPARE(::rmdir(folder.c_str()), 0);
 }
 
 void TestFileBrowser::driveRemembersItsFolder()
@@ -137,10 +175,10 @@ void TestFileBrowser::driveRemembersItsFolder()
     QVERIFY(!drive.isEmpty());
     QSignalSpy chosen(&drives, &DriveComboBox::DriveChosen);
     emit drives.activated(drives.findData(drive));
-    QCOMPARE(chosen.last().first().toString(), drive);
-    drives.FollowDirectory(dir_->path());
+    QCOMPARE(chosen.last().first().value<std::string>(), vl::FileNameBytes(drive));
+    drives.FollowDirectory(vl::FileNameBytes(dir_->path()));
     emit drives.activated(drives.findData(drive));
-    QCOMPARE(chosen.last().first().toString(), dir_->path());
+    QCOMPARE(chosen.last().first().value<std::string>(), vl::FileNameBytes(dir_->path()));
 }
 
 QTEST_MAIN(TestFileBrowser)

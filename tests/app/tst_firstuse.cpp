@@ -132,14 +132,14 @@ void TestFirstUse::namedThemeOpensWithoutABox()
     OpenAsStarted(form);
     QCOMPARE(closer.texts, QStringList());
     QCOMPARE(form.StatusBar1->PanelText(1), QString("Folder does not exist: /CurrentTheme"));
-    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
     QVERIFY(form.Analyse->isEnabled());
 
     // A folder named at start opens in the folder list.
     TForm1 second;
     second.FormCreateForNamedTheme();
     second.OpenNamedTheme(QFile::encodeName(ThemeDir()).toStdString());
-    QCOMPARE(second.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(QString::fromStdString(second.DirectoryListBox1->Directory()), ThemeDir());
     QCOMPARE(closer.texts, QStringList());
 }
 

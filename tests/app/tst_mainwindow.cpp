@@ -210,7 +210,7 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.ObjectProps->indentation(), 19);
     QCOMPARE(form.FilterComboBox1->currentText(), QString("INI Files"));
     QCOMPARE(form.FileListBox1->Mask(), QString("*.INI"));
-    QCOMPARE(form.FileListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(QString::fromStdString(form.FileListBox1->Directory()), QDir::currentPath());
     QCOMPARE(form.StatusBar1->PanelText(0), QString());
     QCOMPARE(form.StatusBar1->PanelText(1), QString());
     QCOMPARE(form.StatusBar1->Panel(0)->width(), 200);
@@ -277,7 +277,7 @@ void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
 {
     TForm1 form;
     form.SetThemeDir(ThemeDir());
-    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
     QCOMPARE(form.FileListBox1->count(), 1);
     QVERIFY(!form.Analyse->isEnabled());
 
@@ -545,7 +545,7 @@ void TestMainWindow::lookupMovesFolderList()
     TForm1 form;
     form.FormCreate();
     QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
-    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
     QCOMPARE(form.FileListBox1->count(), 1);
     form.FormDestroy();
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
@@ -559,7 +559,7 @@ void TestMainWindow::lookupOfMissingFolderReportsAndOpens()
     form.FormCreate();
     QCOMPARE(closer.texts, QStringList{"Folder does not exist: /CurrentTheme"});
     QCOMPARE(form.Workspace().CurrentThemeDir, std::string("/CurrentTheme"));
-    QCOMPARE(form.DirectoryListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), QDir::currentPath());
     QFile created(config_.filePath("Vantelle/registry.ini"));
     QVERIFY(created.open(QIODevice::ReadOnly));
     QCOMPARE(created.readAll(), QByteArray("[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n"));
@@ -569,7 +569,7 @@ void TestMainWindow::themeFileFromCommandLine()
 {
     TForm1 form;
     form.OpenThemeFile(ThemeDir() + "/Clock.INI");
-    QCOMPARE(form.DirectoryListBox1->Directory(), ThemeDir());
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
     QCOMPARE(form.FileListBox1->FileName(), ThemeDir() + "/Clock.INI");
     QCOMPARE(form.Workspace().ThemeLines.Count(), 14);
     QVERIFY(form.Analyse->isEnabled());

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Files and folders dropped on the window: a theme file opens as if picked in the file list,
@@ -29,6 +30,7 @@ private slots:
     void onlyCopiesAreTaken();
     void dropsAreRefusedWhileCommandRuns();
     void themeNamedInWindows1252DropsByItsBytes();
+    void folderNamedInWindows1252OpensByItsBytes();
 
 private:
     QString Path(const QString &relative) const { return home_.filePath(relative); }
@@ -85,8 +87,8 @@ void TestWindowDrops::dropsOpenWhatTheyCarry()
     TForm1 form;
     form.SetThemeDir(Path("start"));
     QCOMPARE(DragAndDrop(form, *Carrying(urls)), taken);
-    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
-    QCOMPARE(form.FileListBox1->Directory(), folder);
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), folder);
+    QCOMPARE(QString::fromStdString(form.FileListBox1->Directory()), folder);
     // Picked in the file list, so read at once.
     QCOMPARE(form.FileListBox1->FileName(), file);
     QCOMPARE(form.Workspace().ThemeLines.Count() > 0, !file.isEmpty());
@@ -100,7 +102,7 @@ void TestWindowDrops::onlyCopiesAreTaken()
     form.SetThemeDir(Path("start"));
     const auto data = Carrying({QUrl::fromLocalFile(Path("themes/Clock.INI"))});
     QVERIFY(!DragAndDrop(form, *data, Qt::MoveAction));
-    QCOMPARE(form.DirectoryListBox1->Directory(), Path("start"));
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), Path("start"));
     QVERIFY(DragAndDrop(form, *data, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction));
 }
 
@@ -113,7 +115,7 @@ void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
     QVERIFY(form.Runner().Run([&] { taken = DragAndDrop(form, *theme); }));
     QVERIFY(!taken);
     QCoreApplication::processEvents();
-    QCOMPARE(form.DirectoryListBox1->Directory(), Path("start"));
+    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), Path("start"));
     QCOMPARE(form.Workspace().ThemeLines.Count(), 0);
     // Afterwards the window takes it again, over any of its controls.
     QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
@@ -137,6 +139,32 @@ void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
     QVERIFY(form.Analyse->isEnabled());
     // The temporary folder cannot remove a name that is not text.
     QCOMPARE(::unlink(file.c_str()), 0);
+}
+
+void TestWindowDrops::folderNamedInWindows1252OpensByItsBytes()
+{
+    // A folder whose name is not UTF-8 opens when dropped, and a theme file in it opens.
+    const std::string folder = QFile::encodeName(Path("Th\u00e8mes")).toStdString() + "\xe9";
+    const std::string file = folder + "/Clock.INI";
+    QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+    WriteFileBytes(file, ThemeObject("Clock", "0"));
+    TForm1 form;
+    form.SetThemeDir(Path("start"));
+    const QUrl url =
+        QUrl::fromEncoded("file://" + QByteArray::fromStdString(folder).toPercentEncoding("/"));
+    QVERIFY(DragAndDrop(form, *Carrying({url})));
+    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
+    QCOMPARE(form.FileListBox1->Directory(), folder);
+    QCOMPARE(form.FileListBox1->count(), 1);
+    form.SetThemeDir(Path("start"));
+    form.OpenThemeFile(file);
+    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
+    QCOMPARE(form.FileListBox1->FilePath(), file);
+    QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
+    QVERIFY(form.Analyse->isEnabled());
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::unlink(file.c_str()), 0);
+    QCOMPARE(::rmdir(folder.c_str()), 0);
 }
 
 QTEST_MAIN(TestWindowDrops)

@@ -1,3 +1,4 @@
+#include "core/text/BytePaths.h"
 #include "core/text/FileNameText.h"
 #include "core/text/FolderFiles.h"
 #include "support/TestSupport.h"
@@ -5,6 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vl;
 
@@ -16,6 +20,9 @@ private slots:
     void namesAsText_data();
     void namesAsText();
     void folderListsNamesThatAreNotUtf8();
+    void subFoldersListedByTheirBytes();
+    void cleanPathAsTheToolkitCleansIt_data();
+    void cleanPathAsTheToolkitCleansIt();
 };
 
 void TestFileNameText::namesAsText_data()
@@ -72,6 +79,50 @@ void TestFileNameText::folderListsNamesThatAreNotUtf8()
              QStringList({"A.ini", "b.INI", "link.INI", QString::fromUtf8("th\xc3\xa9me.INI")}));
     QCOMPARE(names[3], std::string("th\xe9me.INI"));
     QVERIFY(ListFolderFiles(folder + "/missing", "*").empty());
+}
+
+void TestFileNameText::subFoldersListedByTheirBytes()
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    for (const char *name : {"beta", "th\xe9mes", "Alpha", ".hidden"})
+        QCOMPARE(::mkdir((folder + "/" + name).c_str(), 0700), 0);
+    WriteFileBytes(folder + "/file", "x");
+    QVERIFY(QFile::link(dir.filePath("beta"), dir.filePath("link")));
+    QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("broken")));
+    std::vector<std::string> names;
+    QStringList shown;
+    for (const ListedFile &sub : ListSubFolders(folder)) {
+        names.push_back(sub.name);
+        shown << sub.shownName;
+    }
+    QCOMPARE(shown, QStringList({"Alpha", "beta", "link", QString::fromUtf8("th\xc3\xa9mes")}));
+    QCOMPARE(names[3], std::string("th\xe9mes"));
+    QVERIFY(ListSubFolders(folder + "/missing").empty());
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::rmdir((folder + "/th\xe9mes").c_str()), 0);
+}
+
+void TestFileNameText::cleanPathAsTheToolkitCleansIt_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    for (const char *path :
+         {"/", "//", "/a/b", "/a/b/", "/a//b", "/a/./b", "/a/../b", "/a/b/..", "a/b", "a/../..",
+          "./a", ".", "a/.", "../a/b/../c", "/a/.b/..c/...", ""})
+        QTest::newRow(path) << QString(path) << QDir::cleanPath(path);
+    // Above the root is the root: the folder list walks up to it.
+    QTest::newRow("/../a") << "/../a"
+                           << "/a";
+    QTest::newRow("/a/b/../../..") << "/a/b/../../.."
+                                   << "/";
+}
+
+void TestFileNameText::cleanPathAsTheToolkitCleansIt()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    QCOMPARE(QString::fromStdString(CleanPath(path.toStdString())), clean);
 }
 
 QTEST_APPLESS_MAIN(TestFileNameText)

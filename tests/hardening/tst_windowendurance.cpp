@@ -689,7 +689,7 @@ private:
                         Qt::CopyAction | Qt::MoveAction, over[Random(std::size(over))]);
         Expect(taken == (themeFile || folder), taken ? "a drop was taken" : "a drop was refused");
         if (themeFile || folder) {
-            Expect(form_->DirectoryListBox1->Directory() ==
+            Expect(QString::fromStdString(form_->DirectoryListBox1->Directory()) ==
                        (folder ? path : QFileInfo(path).absolutePath()),
                    "the drop does not open its folder");
         }

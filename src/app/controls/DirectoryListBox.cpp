@@ -1,29 +1,30 @@
 #include "app/controls/DirectoryListBox.h"
 
 #include "core/text/AnalysisErrors.h"
+#include "core/text/BytePaths.h"
+#include "core/text/FileNameText.h"
+#include "core/text/FolderFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <vector>
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
 }
 
 DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : QListWidget(parent), directory_(QDir::currentPath())
+    : QListWidget(parent), directory_(vl::CleanPath(vl::AbsolutePath(".")))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     Fill();
 }
 
-void DirectoryListBox::SetDirectory(const QString &folder)
+void DirectoryListBox::SetDirectory(const std::string &folder)
 {
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        throw vl::EFileError("Folder does not exist: " +
-                             QDir::toNativeSeparators(folder).toLocal8Bit().toStdString());
-    }
-    directory_ = QDir::cleanPath(info.absoluteFilePath());
+    if (!vl::IsFolder(folder))
+        throw vl::EFileError("Folder does not exist: " + folder);
+    directory_ = vl::CleanPath(vl::AbsolutePath(folder));
     Fill();
     emit DirectoryChanged(directory_);
 }
@@ -31,33 +32,32 @@ void DirectoryListBox::SetDirectory(const QString &folder)
 void DirectoryListBox::OpenEntry(int row)
 {
     const QListWidgetItem *entry = item(row);
-    if (entry != nullptr && entry->data(kPathRole).toString() != directory_)
-        SetDirectory(entry->data(kPathRole).toString());
+    if (entry == nullptr)
+        return;
+    const std::string path = entry->data(kPathRole).toByteArray().toStdString();
+    if (path != directory_)
+        SetDirectory(path);
 }
 
 void DirectoryListBox::Fill()
 {
     clear();
-    QStringList ancestors;
-    QDir walker(directory_);
-    do {
-        ancestors.prepend(walker.absolutePath());
-    } while (walker.cdUp());
+    std::vector<std::string> ancestors{directory_};
+    while (ancestors.back() != "/")
+        ancestors.push_back(vl::FolderOfPath(ancestors.back()));
     int depth = 0;
-    for (const QString &path : ancestors) {
-        const QString name = QFileInfo(path).fileName();
-        AddEntry(path, name.isEmpty() ? QDir::toNativeSeparators(path) : name, depth++);
+    for (auto path = ancestors.rbegin(); path != ancestors.rend(); ++path) {
+        const QString label = *path == "/" ? QDir::toNativeSeparators(QStringLiteral("/"))
+                                           : vl::ReadableFileName(vl::NameOfPath(*path));
+        AddEntry(*path, label, depth++);
     }
     setCurrentRow(count() - 1);
-    const QStringList subFolders =
-        QDir(directory_)
-            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : subFolders)
-        AddEntry(QDir(directory_).filePath(name), name, depth);
+    for (const vl::ListedFile &folder : vl::ListSubFolders(directory_))
+        AddEntry(vl::JoinPath(directory_, folder.name), folder.shownName, depth);
 }
 
-void DirectoryListBox::AddEntry(const QString &path, const QString &label, int depth)
+void DirectoryListBox::AddEntry(const std::string &path, const QString &label, int depth)
 {
     auto *entry = new QListWidgetItem(QString(depth * 2, u' ') + label, this);
-    entry->setData(kPathRole, path);
+    entry->setData(kPathRole, QByteArray::fromStdString(path));
 }

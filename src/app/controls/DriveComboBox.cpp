@@ -1,5 +1,7 @@
 #include "app/controls/DriveComboBox.h"
 
+#include "core/text/FileNameText.h"
+
 #include <QDir>
 #include <QStorageInfo>
 
@@ -33,9 +35,9 @@ QString DriveComboBox::DriveOf(const QString &folder) const
     return best;
 }
 
-void DriveComboBox::FollowDirectory(const QString &folder)
+void DriveComboBox::FollowDirectory(const std::string &folder)
 {
-    const QString drive = DriveOf(folder);
+    const QString drive = DriveOf(vl::LosslessFileNameText(folder));
     if (drive.isEmpty())
         return;
     currentFolders_.insert(drive, folder);
@@ -45,5 +47,5 @@ void DriveComboBox::FollowDirectory(const QString &folder)
 void DriveComboBox::OnActivated(int index)
 {
     const QString drive = itemData(index).toString();
-    emit DriveChosen(currentFolders_.value(drive, drive));
+    emit DriveChosen(currentFolders_.value(drive, vl::FileNameBytes(drive)));
 }

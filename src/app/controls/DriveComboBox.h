@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <string>
+
 // The drive selector: the mounted volumes where the system has drive letters, the root
 // alone elsewhere. It remembers the last folder visited on each drive.
 class DriveComboBox : public QComboBox
@@ -12,16 +14,16 @@ public:
     explicit DriveComboBox(QWidget *parent = nullptr);
 
     // Shows the drive that holds folder and remembers folder as its current one.
-    void FollowDirectory(const QString &folder);
+    void FollowDirectory(const std::string &folder);
     QString DriveOf(const QString &folder) const;
 
 signals:
     // The user chose a drive: the folder to move to.
-    void DriveChosen(const QString &folder);
+    void DriveChosen(const std::string &folder);
 
 private:
     void FillDrives();
     void OnActivated(int index);
 
-    QHash<QString, QString> currentFolders_;
+    QHash<QString, std::string> currentFolders_;
 };

@@ -1,25 +1,25 @@
 #include "app/controls/FileListBox.h"
 
 #include "core/text/BytePaths.h"
+#include "core/text/FileNameText.h"
 #include "core/text/FolderFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
-FileListBox::FileListBox(QWidget *parent) : QListWidget(parent), directory_(QDir::currentPath())
+FileListBox::FileListBox(QWidget *parent)
+    : QListWidget(parent), directory_(vl::CleanPath(vl::AbsolutePath(".")))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     Fill();
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            emit FileClicked(FileName());
+            emit FileClicked(FilePath());
     });
 }
 
-void FileListBox::SetDirectory(const QString &folder)
+void FileListBox::SetDirectory(const std::string &folder)
 {
     directory_ = folder;
     Fill();
@@ -34,13 +34,13 @@ void FileListBox::SetMask(const QString &mask)
 QString FileListBox::FileName() const
 {
     const QListWidgetItem *current = currentItem();
-    return current != nullptr ? QDir(directory_).filePath(current->text()) : QString();
+    return current != nullptr ? vl::ReadableFileName(FilePath()) : QString();
 }
 
 std::string FileListBox::FilePath() const
 {
     const std::string name = CurrentName();
-    return name.empty() ? name : vl::JoinPath(QFile::encodeName(directory_).toStdString(), name);
+    return name.empty() ? name : vl::JoinPath(directory_, name);
 }
 
 std::string FileListBox::CurrentName() const
@@ -84,8 +84,7 @@ void FileListBox::Fill()
     clear();
     names_.clear();
     QStringList shown;
-    for (vl::ListedFile &file :
-         vl::ListFolderFiles(QFile::encodeName(directory_).toStdString(), mask_)) {
+    for (vl::ListedFile &file : vl::ListFolderFiles(directory_, mask_)) {
         shown << file.shownName;
         names_.push_back(std::move(file.name));
     }

@@ -15,8 +15,8 @@ class FileListBox : public QListWidget
 public:
     explicit FileListBox(QWidget *parent = nullptr);
 
-    QString Directory() const { return directory_; }
-    void SetDirectory(const QString &folder);
+    const std::string &Directory() const { return directory_; }
+    void SetDirectory(const std::string &folder);
     QString Mask() const { return mask_; }
     void SetMask(const QString &mask);
     // The folder and the current file's name joined by one separator, as shown; empty
@@ -33,13 +33,14 @@ public:
     bool HoldsFileNamed(const std::string &name) const;
 
 signals:
-    void FileClicked(const QString &path);
+    // The bytes of the clicked file's path.
+    void FileClicked(const std::string &path);
 
 private:
     void Fill();
     int RowOfName(const std::string &name) const;
 
-    QString directory_;
+    std::string directory_;
     QString mask_ = QStringLiteral("*");
     std::vector<std::string> names_; // by row
 };

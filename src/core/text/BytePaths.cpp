@@ -62,4 +62,33 @@ std::string AbsolutePath(const std::string &path)
     return JoinPath(buffer.data(), path);
 }
 
+std::string CleanPath(std::string_view path)
+{
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string clean = absolute ? "/" : "";
+    for (const std::string_view part : parts) {
+        if (!clean.empty() && clean.back() != '/')
+            clean += '/';
+        clean += part;
+    }
+    return clean.empty() && !path.empty() ? "." : clean;
+}
+
 } // namespace vl

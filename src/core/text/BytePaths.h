@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // File names are bytes: they reach the system exactly as they were typed or listed, never
 // decoded to text and encoded again on the way, so a name that is not UTF-8 still opens.
@@ -21,5 +22,8 @@ std::string NameOfPath(const std::string &path);
 std::string JoinPath(const std::string &folder, const std::string &name);
 // path, made absolute against the working folder when it is relative; links stay unresolved.
 std::string AbsolutePath(const std::string &path);
+// path without empty, "." and ".." components (a ".." takes the one before it, as the name
+// reads, links left aside) and without a closing separator, but for the root.
+std::string CleanPath(std::string_view path);
 
 } // namespace vl
