@@ -1,5 +1,6 @@
 #include "app/cli/CheckMode.h"
 #include "app/cli/CommandLine.h"
+#include "core/text/FileNameText.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +56,7 @@ private slots:
     void jsonNamesObjectsAndPaths();
     void unreadableFileAndHostileTheme();
     void picturesInTheGivenFolder();
+    void namesInWindows1252();
     void commandLine_data();
     void commandLine();
 };
@@ -186,6 +191,56 @@ void TestCheckMode::picturesInTheGivenFolder()
     const QJsonObject json =
         QJsonDocument::fromJson(QByteArray::fromStdString(found.str())).object();
     QCOMPARE(json["counts"].toObject()["note"].toInt(), 3);
+}
+
+void TestCheckMode::namesInWindows1252()
+{
+    // "\xe9" alone is not UTF-8: the theme and the picture folder are found by their bytes.
+    QTemporaryDir dir;
+    const std::string folder = vl::FileNameBytes(dir.path()) + "/Th\xe9mes";
+    const std::string blanks = folder + "/Caf\xe9.INI";
+    const std::string pictures = folder + "/Pictures.INI";
+    QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+    QCOMPARE(::mkdir((folder + "/parts").c_str(), 0700), 0);
+    WriteFileBytes(blanks, ReadFileBytes(Fixture("end-of-text-blanks.INI")));
+    WriteFileBytes(pictures, ReadFileBytes(Fixture("picture-case.INI")));
+    for (const char *picture : {"clock.bmp", "broken.bmp", "parts/hour.bmp"})
+        WriteFileBytes(folder + "/" + picture, ReadFileBytes(Fixture(picture)));
+
+    // Only blanks follow the end-of-text mark: a note, not an error.
+    const CheckOptions read = CheckOptionsFor(ParseCommandLine(
+        {"vlanalyse", "--check", "--format", "json", vl::LosslessFileNameText(blanks)}));
+    std::ostringstream out, err;
+    QCOMPARE(RunCheck(read, out, err), 0);
+    const QJsonArray problems = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))
+                                    .object()["problems"]
+                                    .toArray();
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first()["code"].toString(), QString("end-of-text"));
+    QCOMPARE(problems.first()["severity"].toString(), QString("note"));
+
+    // The pictures are looked for in the folder --theme-dir names.
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath("moved.INI");
+    QVERIFY(QFile::copy(Fixture("picture-case.INI"), moved));
+    const CheckOptions found =
+        CheckOptionsFor(ParseCommandLine({"vlanalyse", "--check", "--format", "json", "--theme-dir",
+                                          vl::LosslessFileNameText(folder), moved}));
+    QCOMPARE(found.pictureFolder, folder);
+    std::ostringstream report;
+    QCOMPARE(RunCheck(found, report, err), 0);
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(report.str()))
+                 .object()["counts"]
+                 .toObject()["note"]
+                 .toInt(),
+             3);
+
+    // The temporary folder cannot remove a name that is not text.
+    for (const std::string &file : {blanks, pictures, folder + "/clock.bmp", folder + "/broken.bmp",
+                                    folder + "/parts/hour.bmp"})
+        QCOMPARE(::unlink(file.c_str()), 0);
+    QCOMPARE(::rmdir((folder + "/parts").c_str()), 0);
+    QCOMPARE(::rmdir(folder.c_str()), 0);
 }
 
 void TestCheckMode::commandLine_data()

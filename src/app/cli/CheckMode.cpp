@@ -1,9 +1,13 @@
 #include "app/cli/CheckMode.h"
 
+#include "app/cli/CommandLine.h"
+
 #include "app/PictureLoader.h"
 #include "core/check/ThemeCheck.h"
 #include "core/check/ThemeReport.h"
 #include "core/text/AnalysisErrors.h"
+#include "core/text/BytePaths.h"
+#include "core/text/FileNameText.h"
 
 #include <exception>
 
@@ -39,4 +43,17 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
         err << error.what() << '\n';
     }
     return kCheckFoundErrors;
+}
+
+CheckOptions CheckOptionsFor(const CommandLineRequest &request)
+{
+    CheckOptions options;
+    options.themePath = vl::FileNameBytes(request.themeFile);
+    options.shownPath = request.themeFile;
+    if (!request.themeDir.isEmpty())
+        options.pictureFolder =
+            vl::CleanPath(vl::AbsolutePath(vl::FileNameBytes(request.themeDir)));
+    options.json = request.json;
+    options.maxMemory = request.maxMemory;
+    return options;
 }

@@ -21,6 +21,12 @@ constexpr int kCheckClean = 0;
 constexpr int kCheckFoundErrors = 1;
 constexpr int kCheckUnreadable = 2;
 
+struct CommandLineRequest;
+
+// What a --check command line asks for: the theme and the picture folder by the bytes of
+// their names, which need not be UTF-8.
+CheckOptions CheckOptionsFor(const CommandLineRequest &request);
+
 // Returns one of the statuses above. A theme the analysis cannot hold (the outline's node
 // limit) or a failed write ends the report with its error text on err and status 1.
 int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err);

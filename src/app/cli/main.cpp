@@ -65,15 +65,7 @@ int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
 {
     // No display is needed: no widget is made.
     QCoreApplication app(argc, argv);
-    CheckOptions options;
-    options.themePath = vl::FileNameBytes(request.themeFile);
-    options.shownPath = request.themeFile;
-    if (!request.themeDir.isEmpty())
-        options.pictureFolder =
-            QFile::encodeName(QFileInfo(request.themeDir).absoluteFilePath()).toStdString();
-    options.json = request.json;
-    options.maxMemory = request.maxMemory;
-    return RunCheck(options, std::cout, std::cerr);
+    return RunCheck(CheckOptionsFor(request), std::cout, std::cerr);
 }
 
 bool HasDisplay()
@@ -106,7 +98,7 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
     else if (request.themeDir.isEmpty())
         form.FormCreateForNamedTheme();
     else
-        form.SetThemeDir(request.themeDir);
+        form.SetThemeDir(vl::FileNameBytes(request.themeDir));
     const WindowPlacement placement;
     placement.Restore(form);
     form.show();

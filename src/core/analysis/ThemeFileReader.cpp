@@ -59,7 +59,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     }
     workspace.ThemeLines.ReleaseSpareRoom();
     if (observer)
-        observer->TextEnded(file.EndOfTextOffset());
+        observer->TextEnded(file);
 
     workspace.ThemeFile = path;
     host.SetCommandEnabled(ThemeCommand::Analyse, true);

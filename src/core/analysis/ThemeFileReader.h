@@ -2,6 +2,7 @@
 
 #include "core/analysis/CommandHost.h"
 #include "core/analysis/ThemeWorkspace.h"
+#include "core/text/ThemeTextFile.h"
 
 #include <string>
 #include <string_view>
@@ -16,9 +17,9 @@ public:
     // A line as read; ended tells whether a line end followed it; inComment is the comment
     // flag after the line's keyword tests. ThemeLines holds what the line added.
     virtual void LineRead(std::string_view line, bool ended, bool inComment) = 0;
-    // After the last line: the byte offset of the character of code 26 that ended the text,
-    // or -1 when the text ran to the file's end.
-    virtual void TextEnded(long long endOfTextOffset) = 0;
+    // After the last line: the file as read, whole, with where a character of code 26 ended
+    // the text (EndOfTextOffset).
+    virtual void TextEnded(const ThemeTextFile &file) = 0;
 };
 
 // Empties the working lists, cuts ObjectOutline back to its root and keeps in ThemeLines the

@@ -57,7 +57,7 @@ public:
     ThemeChecker(const std::string &path, const std::string &pictureFolder,
                  const PictureProbe &probe, std::size_t maxMemory)
         : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
-          probe_(probe), commands_(ws_, host_), lines_(path, ws_.ThemeLines)
+          probe_(probe), commands_(ws_, host_), lines_(ws_.ThemeLines)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);

@@ -2,8 +2,6 @@
 
 #include "core/text/TextFunctions.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -48,39 +46,38 @@ enum class Rest
     Text
 };
 
-Rest RestAfter(const std::string &path, long long offset)
+// What follows the character of code 26 at offset in the file's bytes; more than 64 KiB of
+// it counts as text, blanks or not.
+Rest RestAfter(const std::string &bytes, long long offset)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset + 1))
-        return Rest::Text;
-    const QByteArray rest = file.read(64 * 1024);
-    if (rest.isEmpty())
+    const std::string_view rest =
+        std::string_view(bytes).substr(std::min(static_cast<size_t>(offset) + 1, bytes.size()));
+    if (rest.empty())
         return Rest::Nothing;
+    if (rest.size() > 64 * 1024)
+        return Rest::Text;
     const bool blanks = std::all_of(rest.begin(), rest.end(),
                                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
-    return blanks && file.atEnd() ? Rest::Blanks : Rest::Text;
+    return blanks ? Rest::Blanks : Rest::Text;
 }
 
 } // namespace
 
-ThemeLineCheck::ThemeLineCheck(const std::string &path, const TextList &themeLines)
-    : path_(path), themeList_(themeLines)
-{
-}
+ThemeLineCheck::ThemeLineCheck(const TextList &themeLines) : themeLines_(themeLines) {}
 
 void ThemeLineCheck::LineRead(std::string_view line, bool ended, bool inComment)
 {
     lineStart_ = nextLine_;
     const int lineFeeds = static_cast<int>(std::count(line.begin(), line.end(), kLineFeed));
     nextLine_ += lineFeeds + (ended ? 1 : 0);
-    editorLines_.resize(static_cast<size_t>(themeList_.Count()), lineStart_);
+    editorLines_.resize(static_cast<size_t>(themeLines_.Count()), lineStart_);
     if (lineFeeds > 0)
         CheckLineFeeds(line, lineFeeds, ended);
     CheckKeywordCase(line, inComment);
     CheckCommentToggle(line, inComment);
 }
 
-void ThemeLineCheck::TextEnded(long long endOfTextOffset)
+void ThemeLineCheck::TextEnded(const ThemeTextFile &file)
 {
     if (inComment_) {
         const QString what = openedByClosingLine_
@@ -93,8 +90,8 @@ void ThemeLineCheck::TextEnded(long long endOfTextOffset)
                        .arg(commentOpenedAt_)
                        .arg(std::max(commentOpenedAt_, nextLine_ - 1)));
     }
-    if (endOfTextOffset >= 0)
-        CheckEndOfText(endOfTextOffset);
+    if (file.EndOfTextOffset() >= 0)
+        CheckEndOfText(file);
 }
 
 void ThemeLineCheck::CheckLineFeeds(std::string_view line, int lineFeeds, bool ended)
@@ -164,9 +161,9 @@ void ThemeLineCheck::CheckKeywordCase(std::string_view line, bool inComment)
     }
 }
 
-void ThemeLineCheck::CheckEndOfText(long long endOfTextOffset)
+void ThemeLineCheck::CheckEndOfText(const ThemeTextFile &file)
 {
-    const Rest rest = RestAfter(path_, endOfTextOffset);
+    const Rest rest = RestAfter(*file.Block(), file.EndOfTextOffset());
     if (rest == Rest::Nothing)
         return;
     if (rest == Rest::Blanks) {

@@ -17,10 +17,10 @@ namespace vl {
 class ThemeLineCheck : public ThemeReadObserver
 {
 public:
-    ThemeLineCheck(const std::string &path, const TextList &themeLines);
+    explicit ThemeLineCheck(const TextList &themeLines);
 
     void LineRead(std::string_view line, bool ended, bool inComment) override;
-    void TextEnded(long long endOfTextOffset) override;
+    void TextEnded(const ThemeTextFile &file) override;
 
     // The editor line on which the entry of ThemeLines at position index starts.
     int EditorLine(int index) const { return editorLines_[static_cast<size_t>(index)]; }
@@ -30,11 +30,10 @@ private:
     void CheckLineFeeds(std::string_view line, int lineFeeds, bool ended);
     void CheckCommentToggle(std::string_view line, bool inComment);
     void CheckKeywordCase(std::string_view line, bool inComment);
-    void CheckEndOfText(long long endOfTextOffset);
+    void CheckEndOfText(const ThemeTextFile &file);
     void Add(Severity severity, int line, const char *code, const QString &message);
 
-    std::string path_;
-    const TextList &themeList_;
+    const TextList &themeLines_;
     std::vector<int> editorLines_;
     ThemeProblems problems_;
     int nextLine_ = 1; // editor line on which the next analysed line starts
