@@ -1,6 +1,7 @@
 #include "app/PictureHints.h"
 
 #include "core/analysis/ImageEntry.h"
+#include "core/text/FileNameText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,8 +45,7 @@ const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineN
     const vl::PictureLocation location =
         resolver_.Locate(themeDir_, vl::ImageFileName(std::string(node.Text())));
     if (location.found != vl::PictureFound::AsWritten) {
-        hint = Hint{location.found == vl::PictureFound::Not,
-                    QFile::decodeName(QByteArray::fromStdString(location.path))};
+        hint = Hint{location.found == vl::PictureFound::Not, vl::ReadableFileName(location.path)};
     }
     return hint;
 }

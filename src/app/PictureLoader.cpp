@@ -1,6 +1,7 @@
 #include "app/PictureLoader.h"
 
 #include "core/analysis/ImageEntry.h"
+#include "core/text/FileNameText.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,10 @@
 
 namespace {
 
-std::string Local8Bit(const QString &text)
+// Error texts are 8-bit; they are shown through ReadableFileName, which reads UTF-8 first.
+std::string Utf8(const QString &text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toStdString();
 }
 
 bool IsMetafile(const QString &extension)
@@ -86,20 +88,20 @@ bool PictureLoader::IsKnownExtension(const QString &extension)
 
 QImage PictureLoader::Load(const QString &path)
 {
-    return Load(path, QFile::encodeName(path).toStdString());
+    return Load(path, vl::FileNameBytes(path));
 }
 
 QImage PictureLoader::Load(const QString &path, const std::string &filePath)
 {
     const QString extension = QFileInfo(path).suffix();
     if (!IsKnownExtension(extension))
-        throw EPictureError("Unknown picture file extension (." + Local8Bit(extension) + ")");
+        throw EPictureError("Unknown picture file extension (." + Utf8(extension) + ")");
     QFile file;
     if (!OpenPlainFile(file, filePath))
-        throw EPictureError("Cannot open file " + Local8Bit(QDir::toNativeSeparators(path)));
+        throw EPictureError("Cannot open file " + Utf8(QDir::toNativeSeparators(path)));
     // No metafile decoder is at hand on this platform.
     if (IsMetafile(extension))
-        throw EPictureError("Metafile pictures cannot be shown (." + Local8Bit(extension) + ")");
+        throw EPictureError("Metafile pictures cannot be shown (." + Utf8(extension) + ")");
     if (IsBitmap(extension) && IsCutShort(file))
         throw EPictureError("Bitmap image is not valid");
     QImageReader reader(&file, extension.toLower().toLatin1());
@@ -118,7 +120,7 @@ QString PictureLoader::ProblemOf(const QString &path, const std::string &filePat
     try {
         Load(path, filePath);
     } catch (const EPictureError &error) {
-        return QString::fromLocal8Bit(error.what());
+        return vl::ReadableFileName(error.what());
     }
     return {};
 }

@@ -683,8 +683,8 @@ void TForm1::SetCommandEnabled(vl::ThemeCommand button, bool enabled)
 
 void TForm1::ShowMessage(const std::string &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), QString::fromLocal8Bit(text),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), vl::ReadableFileName(text), QMessageBox::Ok,
+                    this);
     box.exec();
 }
 

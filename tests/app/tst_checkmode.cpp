@@ -229,11 +229,12 @@ void TestCheckMode::namesInWindows1252()
     QCOMPARE(found.pictureFolder, folder);
     std::ostringstream report;
     QCOMPARE(RunCheck(found, report, err), 0);
-    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(report.str()))
-                 .object()["counts"]
-                 .toObject()["note"]
-                 .toInt(),
-             3);
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(report.str())).object();
+    QCOMPARE(json["counts"].toObject()["note"].toInt(), 3);
+    // The paths read the folder's name as Windows-1252 where it is not UTF-8.
+    QCOMPARE(json["problems"].toArray().first()["paths"].toArray(),
+             QJsonArray{vl::ReadableFileName(folder) + "/parts/hour.bmp"});
 
     // The temporary folder cannot remove a name that is not text.
     for (const std::string &file : {blanks, pictures, folder + "/clock.bmp", folder + "/broken.bmp",

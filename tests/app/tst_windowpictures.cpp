@@ -2,15 +2,19 @@
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "core/text/FileNameText.h"
 #include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 // Pictures of themes made on Windows: names in another letter case or in Windows-1252.
 class TestWindowPictures : public QObject
@@ -22,6 +26,7 @@ private slots:
     void previewAndEditingFindTheFile_data();
     void previewAndEditingFindTheFile();
     void entriesShowWhereTheirPictureIs();
+    void namesNotUtf8ShownReadably();
 
 private:
     QString ThemeDir() const { return home_.filePath("CurrentTheme"); }
@@ -114,6 +119,39 @@ void TestWindowPictures::entriesShowWhereTheirPictureIs()
     QCOMPARE(model.rowCount(clock()), 0);
     form.AddPropertiesClick();
     QCOMPARE(hints(0)[1], QString("icon"));
+}
+
+void TestWindowPictures::namesNotUtf8ShownReadably()
+{
+    // A picture whose name is Windows-1252 bytes ("\xe9" alone is not UTF-8) is named in the
+    // hints and the preview's error as those bytes read, not with a replacement mark.
+    const std::string folder = vl::FileNameBytes(ThemeDir()) + "/raw";
+    const std::string picture = folder + "/Raw\xe9.bmp";
+    QVERIFY(QDir().mkpath(ThemeDir() + "/raw"));
+    WriteFileBytes(folder + "/Raw.INI",
+                   QByteArray("OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nIMAGEFILE RAW\xe9.bmp\r\n"
+                              "IMAGEFILE Lost\xe9.bmp\r\n!OBJECT\r\n"));
+    WriteFileBytes(picture, QByteArray("not a picture"));
+    const QString shown = ThemeDir() + "/raw/";
+    TForm1 form;
+    form.SetThemeDir(ThemeDir());
+    form.OpenThemeFile(folder + "/Raw.INI");
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+    const OutlineModel &model = form.ObjectProps->Model();
+    const QModelIndex clock = model.index(0, 0, model.index(0, 0));
+    QCOMPARE(model.rowCount(clock), 2);
+    QCOMPARE(model.index(0, 0, clock).data(Qt::ToolTipRole).toString(),
+             shown + QString::fromUtf8("Lost\xc3\xa9.bmp"));
+    QCOMPARE(model.index(1, 0, clock).data(Qt::ToolTipRole).toString(),
+             shown + QString::fromUtf8("Raw\xc3\xa9.bmp"));
+    Select(form, "IMAGEFILE Lost\xe9.bmp");
+    MessageBoxCloser closer;
+    form.ObjectPropsClick();
+    QCOMPARE(closer.texts,
+             QStringList{"Cannot open file " + shown + QString::fromUtf8("Lost\xc3\xa9.bmp")});
+    // The temporary folder cannot remove a name that is not text.
+    QCOMPARE(::unlink(picture.c_str()), 0);
 }
 
 QTEST_MAIN(TestWindowPictures)

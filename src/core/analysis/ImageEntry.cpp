@@ -1,5 +1,6 @@
 #include "core/analysis/ImageEntry.h"
 
+#include "core/text/FileNameText.h"
 #include "core/text/TextFunctions.h"
 
 #include <QDir>
@@ -15,10 +16,9 @@ std::string ImageFileName(std::string_view entryText)
 
 QString ImagePath(const std::string &themeDir, const std::string &fileName)
 {
-    QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
+    QString name = ReadableFileName(fileName);
     name.replace(u'\\', u'/');
-    return QDir::fromNativeSeparators(QFile::decodeName(QByteArray::fromStdString(themeDir))) +
-           u'/' + name;
+    return QDir::fromNativeSeparators(ReadableFileName(themeDir)) + u'/' + name;
 }
 
 bool IsPictureExtension(const QString &extension)

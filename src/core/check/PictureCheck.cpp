@@ -1,6 +1,7 @@
 #include "core/check/PictureCheck.h"
 
 #include "core/analysis/ImageEntry.h"
+#include "core/text/FileNameText.h"
 #include "core/text/TextFunctions.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 
 QString PathText(const std::string &path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return ReadableFileName(path);
 }
 
 std::unordered_set<std::string_view> ImageEntryTexts(const OutlineTree &propertyOutline)

@@ -6,6 +6,7 @@
 #include "core/check/ObjectCheck.h"
 #include "core/check/ThemeLineCheck.h"
 #include "core/text/AnalysisErrors.h"
+#include "core/text/FileNameText.h"
 #include "core/text/TextFunctions.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ private:
              QStringLiteral("%1 is the last line the analysis keeps, so no \"PARENTID\" line "
                             "follows it (it is missing, or not read as one): the parent scan "
                             "reads past the end, and Analyse fails with \"%2\"")
-                 .arg(Quoted(ws_.ThemeLines.At(last)), QString::fromLocal8Bit(error.what())),
+                 .arg(Quoted(ws_.ThemeLines.At(last)), ReadableFileName(error.what())),
              {},
              {}});
     }
@@ -141,7 +142,7 @@ private:
              QStringLiteral("no \"!OBJECT\" line follows %1 up to the end of the file: %2 runs "
                             "past the end, and %3 fails with \"%4\"")
                  .arg(Quoted(ws_.ThemeLines.At(at)), what, QLatin1String(command),
-                      QString::fromLocal8Bit(error.what())),
+                      ReadableFileName(error.what())),
              {},
              {}});
     }

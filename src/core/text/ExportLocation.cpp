@@ -1,7 +1,8 @@
 #include "core/text/ExportLocation.h"
 
+#include "core/text/FileNameText.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace vl {
 
@@ -9,7 +10,7 @@ namespace {
 
 std::string NativePath(const QString &path)
 {
-    return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString();
+    return FileNameBytes(QDir::toNativeSeparators(path));
 }
 
 } // namespace
