@@ -25,7 +25,8 @@ enum class Kind
 {
     Tidy,
     Nasty,
-    Chains
+    Chains,
+    ParentLineEdges // nasty, with names and parents at the edges of the parent lines
 };
 
 struct Snapshot
@@ -125,7 +126,8 @@ std::string MakeTheme(Kind kind, std::uint32_t seed, int maxObjects, int maxDept
     shape.maxDepth = 1 + static_cast<int>(seed % maxDepth);
     shape.commentShare = commentShare;
     shape.imageShare = imageShare;
-    shape.nasty = kind == Kind::Nasty;
+    shape.nasty = kind == Kind::Nasty || kind == Kind::ParentLineEdges;
+    shape.parentLineEdges = kind == Kind::ParentLineEdges;
     return ThemeGenerator(shape).Generate();
 }
 
@@ -194,6 +196,8 @@ void DifferentialTest::agreesWithPlainAnalysis_data()
     QTest::newRow("nasty, tiny") << nasty << 1000 << 100 << 5 << 4 << 0.5 << 0.5;
     QTest::newRow("nasty, small") << nasty << 2000 << 150 << 14 << 8 << 0.5 << 0.5;
     QTest::newRow("nasty, larger") << nasty << 3000 << 250 << 40 << 8 << 0.5 << 0.5;
+    QTest::newRow("nasty, parent-line edges")
+        << static_cast<int>(Kind::ParentLineEdges) << 4000 << 150 << 14 << 6 << 0.5 << 0.5;
     QTest::newRow("chains") << static_cast<int>(Kind::Chains) << 1 << 12 << 12 << 1 << 0.5 << 0.5;
 }
 
@@ -211,7 +215,9 @@ void DifferentialTest::agreesWithPlainAnalysis()
     QFETCH(double, commentShare);
     QFETCH(double, imageShare);
 
-    for (int run = 0; run < themes; ++run) {
+    // VL_DIFFERENTIAL_SCALE=N runs N times as many themes per row, seeds following on.
+    const int scale = std::max(1, qEnvironmentVariableIntValue("VL_DIFFERENTIAL_SCALE"));
+    for (int run = 0; run < themes * scale; ++run) {
         const auto seed = static_cast<std::uint32_t>(firstSeed + run);
         Side fast, plain;
         LiteralAnalysis literal(plain.ws, plain.host);

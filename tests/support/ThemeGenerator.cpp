@@ -30,6 +30,15 @@ const std::vector<std::string> &AwkwardNames()
     return names;
 }
 
+// Names that sit where a parent line is cut into its parts.
+const std::vector<std::string> &ParentLineEdgeNames()
+{
+    static const std::vector<std::string> names = {
+        "Cat ",   "t ",  "a has parent b", "x\ty",      "t",     "h",  " h", "has",
+        "x t  0", "t  ", "s t ",           "Lamp t  A", "OBJID", "0 ", "07"};
+    return names;
+}
+
 // Lines of a comment block that hold keywords or odd spacing.
 const std::vector<std::string> &AwkwardCommentLines()
 {
@@ -146,7 +155,8 @@ std::string ThemeGenerator::GenerateChains(int levelsPerChain)
 
 std::string ThemeGenerator::NastyName()
 {
-    const std::vector<std::string> &names = AwkwardNames();
+    const std::vector<std::string> &names =
+        shape_.parentLineEdges && Chance(0.5) ? ParentLineEdgeNames() : AwkwardNames();
     if (Chance(0.02))
         return std::string(300, 'L'); // longer than a copied node keeps
     std::string name = names[static_cast<size_t>(Below(static_cast<int>(names.size())))];
@@ -175,6 +185,9 @@ std::vector<ThemeGenerator::Object> ThemeGenerator::PlanNastyObjects()
             object.parent = objects.front().name + " ";
         else
             object.parent.clear();
+        if (shape_.parentLineEdges && Chance(0.2))
+            object.parent = ParentLineEdgeNames()[static_cast<size_t>(
+                Below(static_cast<int>(ParentLineEdgeNames().size())))];
     }
     return objects;
 }

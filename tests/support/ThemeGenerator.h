@@ -19,6 +19,9 @@ struct ThemeShape
     // missing closing lines, parent cycles, "t  " and " h" inside names, "OBJID 0" lines,
     // stray line ends, an end-of-text mark.
     bool nasty = false;
+    // With nasty: names and parents at the edges of how a parent line is read back (a name
+    // ending in "t ", holding " has parent ", a tab or one letter; a parent "x t  0").
+    bool parentLineEdges = false;
     // Names handed out in random order rather than counting up through the file: siblings
     // then come unsorted and every name is looked up far from the last.
     bool shuffledNames = false;
