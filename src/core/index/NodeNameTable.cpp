@@ -1,6 +1,6 @@
 #include "core/index/NodeNameTable.h"
 
-#include "core/outline/OutlineTree.h"
+#include "core/outline/OutlineNode.h"
 #include "core/text/TextFunctions.h"
 
 #include <algorithm>

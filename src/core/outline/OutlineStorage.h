@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/outline/OutlineNode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,41 +10,6 @@
 #include <vector>
 
 namespace vl {
-
-class OutlineNode;
-
-// The children of an outline node, in order. A single child is held in place; more live in an
-// array of their own that doubles as it fills.
-class OutlineChildren
-{
-public:
-    OutlineChildren() : one_(nullptr) {}
-    OutlineChildren(const OutlineChildren &) = delete;
-    OutlineChildren &operator=(const OutlineChildren &) = delete;
-
-    std::size_t Count() const { return count_; }
-    bool Empty() const { return count_ == 0; }
-    OutlineNode *At(std::size_t row) const { return room_ == 0 ? one_ : many_[row]; }
-    OutlineNode *const *begin() const { return room_ == 0 ? &one_ : many_; }
-    OutlineNode *const *end() const { return begin() + count_; }
-    OutlineNode **begin() { return room_ == 0 ? &one_ : many_; }
-    OutlineNode **end() { return begin() + count_; }
-
-    void Insert(std::size_t row, OutlineNode *child);
-    void Erase(std::size_t row);
-    // Forgets every child and frees the array; the children themselves are not touched.
-    void Release();
-
-private:
-    void Grow();
-
-    union {
-        OutlineNode *one_;
-        OutlineNode **many_;
-    };
-    std::uint32_t count_ = 0;
-    std::uint32_t room_ = 0; // 0: at most one child, held in one_
-};
 
 // Where the nodes of one outline and their texts live. Nodes are taken from blocks of a few
 // thousand and reused once freed, so that an outline of millions of nodes costs millions of

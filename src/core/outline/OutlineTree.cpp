@@ -495,14 +495,4 @@ void OutlineTree::HoldTextBlocks(const std::vector<std::shared_ptr<const std::st
         d_->store->Hold(block);
 }
 
-int CompareTextsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return AlphabeticalOrder(Qt::CaseInsensitive).Compare(a, b);
-}
-
-int CompareTextsCaseSensitive(std::string_view a, std::string_view b)
-{
-    return AlphabeticalOrder(Qt::CaseSensitive).Compare(a, b);
-}
-
 } // namespace vl

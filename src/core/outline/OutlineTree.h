@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outline/MemoryBudget.h"
+#include "core/outline/OutlineNode.h"
 #include "core/outline/OutlineStorage.h"
 
 #include <functional>
@@ -14,35 +15,6 @@ namespace vl {
 class AlphabeticalOrder;
 class OutlineTree;
 class OutputTarget;
-
-// One node of an outline: its text, its parent and its children in order. Nodes live in
-// their tree's storage; a node's text is a view that stays valid until the node's text
-// changes or a node of its tree is deleted.
-class OutlineNode
-{
-public:
-    std::string_view Text() const { return {text_, size_}; }
-    OutlineNode *Parent() const { return parent_; }
-    int ChildCount() const { return static_cast<int>(children_.Count()); }
-    OutlineNode *Child(int row) const { return children_.At(static_cast<size_t>(row)); }
-    // Index among the parent's children (or among the top-level nodes).
-    int Row() const { return row_; }
-    // Number of ancestors: 0 for a top-level node.
-    int Level() const { return level_; }
-
-private:
-    friend class OutlineTree;
-    friend class OutlineStorage;
-    const char *text_ = nullptr; // nullptr while the node is free
-    std::uint32_t size_ : 31 = 0;
-    std::uint32_t owned_ : 1 = 0; // the text is a copy in the storage's own chunks
-    int row_ = 0;
-    OutlineNode *parent_ = nullptr;
-    OutlineChildren children_;
-    int level_ = 0;
-    // Pre-order position, trusted only inside the tree's valid index prefix.
-    int position_ = -1;
-};
 
 // Told of every structural change, so that a view can follow the tree.
 class OutlineObserver
@@ -160,9 +132,5 @@ private:
 
     std::unique_ptr<Impl> d_;
 };
-
-// The two locale-aware comparisons of the outline sort (negative, zero or positive).
-int CompareTextsIgnoringCase(std::string_view a, std::string_view b);
-int CompareTextsCaseSensitive(std::string_view a, std::string_view b);
 
 } // namespace vl
