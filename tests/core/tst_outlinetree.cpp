@@ -1,3 +1,4 @@
+#include "core/outline/AlphabeticalOrder.h"
 #include "core/outline/OutlineTree.h"
 #include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
@@ -255,10 +256,10 @@ void TestOutlineTree::sortIsAlphabetical()
     QCOMPARE(OutlineOf(tree), sorted);
     for (int i = 0; i < sorted.size(); ++i)
         QCOMPARE(QString::fromStdString(std::string(tree.NodeAt(i)->Text())), sorted[i].trimmed());
-    QVERIFY(CompareTextsIgnoringCase("b", "A") > 0);
-    QVERIFY(CompareTextsIgnoringCase("abc", "ABC") == 0);
-    QVERIFY(CompareTextsCaseSensitive("apple", "Banana") < 0);
-    QVERIFY(CompareTextsCaseSensitive("abc", "ABC") != 0);
+    QVERIFY(AlphabeticalOrder(Qt::CaseInsensitive).Compare("b", "A") > 0);
+    QVERIFY(AlphabeticalOrder(Qt::CaseInsensitive).Compare("abc", "ABC") == 0);
+    QVERIFY(AlphabeticalOrder(Qt::CaseSensitive).Compare("apple", "Banana") < 0);
+    QVERIFY(AlphabeticalOrder(Qt::CaseSensitive).Compare("abc", "ABC") != 0);
 }
 
 void TestOutlineTree::sortChildrenUsesCompareHandler()

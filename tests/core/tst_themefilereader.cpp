@@ -98,9 +98,9 @@ void TestThemeFileReader::lineRuleAndKeywordTests()
 
     ThemeTextFile file(path);
     std::vector<std::string> read;
-    std::string line;
+    std::string_view line;
     while (file.ReadLine(line))
-        read.push_back(line);
+        read.emplace_back(line);
     QCOMPARE(QLines(read), lines);
 
     ThemeWorkspace workspace;

@@ -96,12 +96,4 @@ bool ThemeTextFile::ReadLine(std::string_view &line)
     return true;
 }
 
-bool ThemeTextFile::ReadLine(std::string &line)
-{
-    std::string_view view;
-    const bool read = ReadLine(view);
-    line.assign(view);
-    return read;
-}
-
 } // namespace vl

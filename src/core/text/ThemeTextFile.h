@@ -20,8 +20,6 @@ public:
 
     // The next line into line, a view into Block(); false after the last one.
     bool ReadLine(std::string_view &line);
-    // The same, copied.
-    bool ReadLine(std::string &line);
     // The file's bytes; the views ReadLine gives stay valid as long as the block is held.
     const std::shared_ptr<const std::string> &Block() const { return block_; }
     // Whether the line last read ended without a line end (the file's end or code 26).
