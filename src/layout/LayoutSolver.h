@@ -43,17 +43,23 @@ public:
     void ReopenEquations();
     void FreeEquations();
 
-    // The steps of Solve, each usable on its own.
+    void SetFontHeight(qint32 fontHeight) { fontHeight_ = fontHeight; }
+    qint32 FontHeight() const { return fontHeight_; }
+    qint32 FontUnitsToPixels(qint32 value) const;
+
+private:
+    // The panel offers the steps as operations of its own; the tests of the solver on its own
+    // reach them through a probe.
+    friend class TLayoutPanel;
+    friend struct TLayoutSolverProbe;
+
+    // The steps of Solve.
     void BuildEquations(TChildMetrics &metrics, const QRect &bounds);
     void BuildEquation(TChildMetrics &metrics, const TEdgeRule &rule, int slot,
                        const QRect &bounds);
     void OrderEquations();
     void EvaluateAll();
     bool ChangesDetected(const std::vector<QRect> &current) const;
-
-    void SetFontHeight(qint32 fontHeight) { fontHeight_ = fontHeight; }
-    qint32 FontHeight() const { return fontHeight_; }
-    qint32 FontUnitsToPixels(qint32 value) const;
 
     // The panel's own edges: left, top, right - 1 and bottom - 1 of the client rectangle.
     const TEdgeVar &PanelVar(int index) const { return panelVars_[index & 3]; }
@@ -62,7 +68,6 @@ public:
     TConstraint *PendingAt(int index) const;
     TConstraint *SolvedAt(int index) const;
 
-private:
     using TEquations = std::vector<std::unique_ptr<TConstraint>>;
 
     void SetPanelVars(const QRect &client);

@@ -60,9 +60,6 @@ public:
     void SuspendLayout();
     void ResumeLayout();
     int SuspendCount() const { return suspendCount_; }
-    // No form designer edits this program's panels; these marks stand in for its states.
-    void SetDesignState(bool on) { designState_ = on; }
-    void SetWritingState(bool on) { writingState_ = on; }
 
     bool NeedsResolve() const { return needsResolve_; }
     bool NeedRebuild() const { return solver_.NeedRebuild(); }
@@ -94,7 +91,8 @@ public:
     TConstraint *PendingAt(int index) const { return solver_.PendingAt(index); }
     TConstraint *SolvedAt(int index) const { return solver_.SolvedAt(index); }
     // The equations, the panel's edge variables and the failure state, to look at.
-    const TLayoutSolver &Solver() const { return solver_; }
+    // The panel's own edges: left, top, right - 1 and bottom - 1 of the client rectangle.
+    const TEdgeVar &PanelVar(int index) const { return solver_.PanelVar(index); }
 
     // The platform's alignment: places the bottom-aligned child, drops entries of departed
     // children when all children are realigned (no control given), then runs a pass.
@@ -114,6 +112,11 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    friend struct TLayoutPanelProbe;
+    // No form designer edits this program's panels; these marks stand in for its states.
+    void SetDesignState(bool on) { designState_ = on; }
+    void SetWritingState(bool on) { writingState_ = on; }
+
     class ApplyGuard;
 
     void RunPass();

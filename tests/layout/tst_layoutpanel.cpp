@@ -90,16 +90,16 @@ void TestLayoutPanel::layoutEnabled_ignoredAtRunTime()
 void TestLayoutPanel::layoutEnabled_inDesignState()
 {
     TLayoutPanel panel;
-    panel.SetDesignState(true);
+    TLayoutPanelProbe::SetDesignState(panel, true);
     ReadStored(panel, "(-10 2 'A' " + Design + " 'B' " + AfterA() + ")");
     AddChild(panel, "A", {10, 10, 40, 10});
     QWidget *b = AddChild(panel, "B", {0, 30, 20, 10});
 
     panel.SetLayoutEnabled(false);
     QVERIFY(!panel.LayoutEnabled());
-    panel.SetWritingState(true);
+    TLayoutPanelProbe::SetWritingState(panel, true);
     QVERIFY(panel.LayoutEnabled()); // stored as True while written
-    panel.SetWritingState(false);
+    TLayoutPanelProbe::SetWritingState(panel, false);
     panel.DoLayout();
     QCOMPARE(b->x(), 0);
 

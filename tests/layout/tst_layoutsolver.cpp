@@ -86,10 +86,10 @@ void TestLayoutSolver::panelVariables_fromClientRectangle()
     Fixture f({664, 482}, {{1, 1, 10, 10}});
     f.Read({DefaultRules() + " 0 0 0 0"});
     f.panel.DoLayout();
-    QCOMPARE(f.panel.Solver().PanelVar(0).Value, 0);
-    QCOMPARE(f.panel.Solver().PanelVar(1).Value, 0);
-    QCOMPARE(f.panel.Solver().PanelVar(2).Value, 663);
-    QCOMPARE(f.panel.Solver().PanelVar(3).Value, 481);
+    QCOMPARE(f.panel.PanelVar(0).Value, 0);
+    QCOMPARE(f.panel.PanelVar(1).Value, 0);
+    QCOMPARE(f.panel.PanelVar(2).Value, 663);
+    QCOMPARE(f.panel.PanelVar(3).Value, 481);
 }
 
 void TestLayoutSolver::percentWidths_roundHalfToEven()
@@ -172,7 +172,7 @@ void TestLayoutSolver::sizeLimit_droppedWhenOrderedFirst()
     f.Read({Horizontal(Rule(-1, leLeft, leLeft, rkOffset, 10),
                        Rule(-1, leRight, leLeft, rkOffset, 29), "50 0 0 0")});
     f.panel.DoLayout();
-    QCOMPARE(f.panel.Solver().SolvedCount(), 3); // left, right, and the height as designed
+    QCOMPARE(SolvedCount(f.panel), 3); // left, right, and the height as designed
     QCOMPARE(f.panel.SolvedAt(0)->Target, &f.panel.MetricsAt(0)->LeftVar);
     QCOMPARE(f.panel.SolvedAt(0)->MinSize, 0);
     QCOMPARE(f.panel.SolvedAt(1)->MinSize, 50);
@@ -247,7 +247,7 @@ void TestLayoutSolver::relativeControlWithoutEntry()
     f.panel.ResetAllMetrics();
     QVERIFY_THROWS_EXCEPTION(ELayoutBadRelCtl, f.panel.DoLayout());
     QCOMPARE(f.children[0]->geometry(), QRect(0, 0, 40, 10));
-    QCOMPARE(f.panel.Solver().PendingCount() + f.panel.Solver().SolvedCount(), 0);
+    QCOMPARE(PendingCount(f.panel) + SolvedCount(f.panel), 0);
 }
 
 void TestLayoutSolver::overflow_data()

@@ -190,7 +190,7 @@ void TestMetricsStream::bindingFailure_staysDue()
     for (int pass = 0; pass < 2; ++pass) {
         QVERIFY_THROWS_EXCEPTION(ELayoutListIndex, panel.DoLayout());
         QVERIFY(panel.NeedsResolve());
-        QCOMPARE(panel.Solver().PendingCount() + panel.Solver().SolvedCount(), 0);
+        QCOMPARE(PendingCount(panel) + SolvedCount(panel), 0);
     }
     QCOMPARE(b->geometry(), QRect(20, 1, 5, 5));
 }

@@ -1,5 +1,6 @@
 // The solver on its own: rules, bounds and a client rectangle in, bounds out; no widgets and
 // no application object.
+#include "LayoutTestSupport.h"
 #include "layout/LayoutErrors.h"
 #include "layout/LayoutSolver.h"
 
@@ -68,7 +69,7 @@ QString Describe(const TConstraint &n, const TChildMetrics &entry, const TLayout
         for (int i = 0; i < 4; ++i) {
             if (var == &const_cast<TChildMetrics &>(entry).Var(i))
                 return QString(own[i]);
-            if (var == &solver.PanelVar(i))
+            if (var == &TLayoutSolverProbe::PanelVar(solver, i))
                 return QString(panel[i]);
         }
         return QStringLiteral("?");
@@ -90,8 +91,8 @@ void TestStandaloneSolver::percentWidths_roundHalfToEven()
     TLayoutSolver solver(entries.list);
     solver.MarkForRebuild();
     solver.Solve(QRect(0, 0, 465, 461), {QRect(0, 0, 10, 10), QRect(0, 0, 10, 10)});
-    QCOMPARE(solver.PanelVar(2).Value, 464);
-    QCOMPARE(solver.PanelVar(3).Value, 460);
+    QCOMPARE(TLayoutSolverProbe::PanelVar(solver, 2).Value, 464);
+    QCOMPARE(TLayoutSolverProbe::PanelVar(solver, 3).Value, 460);
     // 231.5 gives 232; the sibling's 464.5 gives 464.
     QCOMPARE(TLayoutSolver::BoundsOf(*entries.list[0]), QRect(0, 0, 233, 10));
     QCOMPARE(TLayoutSolver::BoundsOf(*entries.list[1]), QRect(233, 0, 232, 10));
@@ -125,9 +126,9 @@ void TestStandaloneSolver::equationOfOneRule()
     Entries entries;
     TChildMetrics &entry = entries.Add(Rule(-1, leLeft, leLeft, rkOffset, 0), WidthAsDesigned);
     TLayoutSolver solver(entries.list);
-    solver.BuildEquation(entry, rule, slot, QRect(0, 0, 10, 10));
-    QCOMPARE(solver.PendingCount(), 1);
-    QCOMPARE(Describe(*solver.PendingAt(0), entry, solver), equation);
+    TLayoutSolverProbe::BuildEquation(solver, entry, rule, slot, QRect(0, 0, 10, 10));
+    QCOMPARE(TLayoutSolverProbe::PendingCount(solver), 1);
+    QCOMPARE(Describe(*TLayoutSolverProbe::PendingAt(solver, 0), entry, solver), equation);
 }
 
 void TestStandaloneSolver::failure_raisedAgainUntilRebuilt()
@@ -142,7 +143,8 @@ void TestStandaloneSolver::failure_raisedAgainUntilRebuilt()
     for (int pass = 0; pass < 3; ++pass) {
         QVERIFY_THROWS_EXCEPTION(ELayoutIncomplete, solver.Solve(client, bounds));
         QVERIFY(!solver.NeedRebuild());
-        QCOMPARE(solver.PendingCount() + solver.SolvedCount(), 0);
+        QCOMPARE(TLayoutSolverProbe::PendingCount(solver) + TLayoutSolverProbe::SolvedCount(solver),
+                 0);
     }
     entry.Rules[2] = Rule(-1, leWidth, leWidth, rkAbsolute, 20);
     solver.ResetMetrics(entry);
@@ -161,10 +163,11 @@ void TestStandaloneSolver::movedDesignChild_rebuildsWithNewBounds()
     const QRect client(0, 0, 300, 100);
     solver.Solve(client, {QRect(10, 10, 40, 10), QRect(0, 30, 20, 10)});
     QCOMPARE(TLayoutSolver::BoundsOf(*entries.list[1]), QRect(54, 30, 20, 10));
-    QVERIFY(!solver.ChangesDetected({QRect(10, 10, 40, 10), QRect(54, 30, 20, 10)}));
+    QVERIFY(!TLayoutSolverProbe::ChangesDetected(solver,
+                                                 {QRect(10, 10, 40, 10), QRect(54, 30, 20, 10)}));
     // The first child moved: its new place is its design place, and the second follows.
     const std::vector<QRect> moved{QRect(100, 10, 40, 10), QRect(54, 30, 20, 10)};
-    QVERIFY(solver.ChangesDetected(moved));
+    QVERIFY(TLayoutSolverProbe::ChangesDetected(solver, moved));
     solver.Solve(client, moved);
     QCOMPARE(TLayoutSolver::BoundsOf(*entries.list[0]), QRect(100, 10, 40, 10));
     QCOMPARE(TLayoutSolver::BoundsOf(*entries.list[1]), QRect(144, 30, 20, 10));
