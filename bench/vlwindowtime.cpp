@@ -12,6 +12,7 @@
 #include "Stopwatch.h"
 #include "app/TForm1.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -130,20 +131,20 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     form.FileListBox1DblClick(path);
     QApplication::processEvents();
-    if (!form.Analyse->isEnabled()) {
+    if (!ui::Analyse(form)->isEnabled()) {
         std::fprintf(stderr, "vlwindowtime: cannot read %s\n", argv[1]);
         return 1;
     }
-    RepaintGaps gaps(*form.StatusBar1);
-    const double analyse = TimeClick(*form.Analyse, gaps);
-    if (form.StatusBar1->PanelText(0) != QStringLiteral("Search Completed!")) {
+    RepaintGaps gaps(*ui::StatusBar1(form));
+    const double analyse = TimeClick(*ui::Analyse(form), gaps);
+    if (ui::StatusBar1(form)->PanelText(0) != QStringLiteral("Search Completed!")) {
         std::fprintf(stderr, "vlwindowtime: the analysis did not complete\n");
         return 1;
     }
     const double analyseGap = gaps.LongestSeconds();
     const QString analyseGapAt = gaps.Before() + " to " + gaps.After();
-    const double properties = TimeClick(*form.AddProperties, gaps);
-    if (form.AddProperties->isEnabled()) {
+    const double properties = TimeClick(*ui::AddProperties(form), gaps);
+    if (ui::AddProperties(form)->isEnabled()) {
         std::fprintf(stderr, "vlwindowtime: Add Properties did not complete\n");
         return 1;
     }

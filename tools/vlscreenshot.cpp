@@ -6,6 +6,7 @@
 #include "app/TForm1.h"
 #include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ bool SelectEntry(TForm1 &form, const std::string &text)
     vl::OutlineTree &tree = form.Workspace().PropertyOutline;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         if (tree.NodeText(tree.NodeAt(i)) == text) {
-            form.ObjectProps->SelectNode(tree.NodeAt(i));
+            ui::ObjectProps(form)->SelectNode(tree.NodeAt(i));
             return true;
         }
     }
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     form.OpenThemeFile(QFile::decodeName(argv[2]));
     form.AnalyseClick();
     form.AddPropertiesClick();
-    form.ObjectProps->expandAll();
+    ui::ObjectProps(form)->expandAll();
     if (!SelectEntry(form, argv[3])) {
         std::fprintf(stderr, "vlscreenshot: no entry \"%s\"\n", argv[3]);
         return 1;

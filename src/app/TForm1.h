@@ -109,6 +109,14 @@ public:
                      const std::string &folder, int showMode) override;
     void ExpandAll(const vl::OutlineTree &tree) override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     // The controls, named as in the window description.
     vl::layout::TLayoutPanel *LayoutPanel1 = nullptr;
     HiddenTextList *CheckList = nullptr;
@@ -132,14 +140,6 @@ public:
     THETreeView *ObjectProps = nullptr;
     TwoPanelStatusBar *StatusBar1 = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void SetUpWindow();
     void CreateLayoutPanel1();
     void CreateLayoutPanel2();

@@ -9,6 +9,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/WhenShown.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QLabel>
@@ -110,7 +111,7 @@ void TestFirstUse::AnalyseWithPictures(TForm1 &form)
 {
     form.AnalyseClick();
     form.AddPropertiesClick();
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("2 Images found!"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("2 Images found!"));
 }
 
 void TestFirstUse::SelectEntry(TForm1 &form, const QString &text)
@@ -118,7 +119,7 @@ void TestFirstUse::SelectEntry(TForm1 &form, const QString &text)
     const vl::OutlineTree &props = form.Workspace().PropertyOutline;
     for (vl::OutlineNode *node = props.FirstNode(); node; node = props.NextNode(node)) {
         if (QString::fromLatin1(node->Text()) == text) {
-            form.ObjectProps->SelectNode(node);
+            ui::ObjectProps(form)->SelectNode(node);
             return;
         }
     }
@@ -131,15 +132,15 @@ void TestFirstUse::namedThemeOpensWithoutABox()
     TForm1 form;
     OpenAsStarted(form);
     QCOMPARE(closer.texts, QStringList());
-    QCOMPARE(form.StatusBar1->PanelText(1), QString("Folder does not exist: /CurrentTheme"));
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
-    QVERIFY(form.Analyse->isEnabled());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1), QString("Folder does not exist: /CurrentTheme"));
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), ThemeDir());
+    QVERIFY(ui::Analyse(form)->isEnabled());
 
     // A folder named at start opens in the folder list.
     TForm1 second;
     second.FormCreateForNamedTheme();
     second.OpenNamedTheme(QFile::encodeName(ThemeDir()).toStdString());
-    QCOMPARE(QString::fromStdString(second.DirectoryListBox1->Directory()), ThemeDir());
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(second)->Directory()), ThemeDir());
     QCOMPARE(closer.texts, QStringList());
 }
 
@@ -149,7 +150,7 @@ void TestFirstUse::startWithoutThemeKeepsTheBox()
     TForm1 form;
     form.FormCreate();
     QCOMPARE(closer.texts, QStringList{"Folder does not exist: /CurrentTheme"});
-    QCOMPARE(form.StatusBar1->PanelText(1), QString());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1), QString());
 }
 
 void TestFirstUse::picturesComeFromBesideTheTheme()
@@ -164,16 +165,16 @@ void TestFirstUse::picturesComeFromBesideTheTheme()
     MessageBoxCloser closer;
     form.ObjectPropsClick();
     QCOMPARE(closer.texts, QStringList());
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(9, 4));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(9, 4));
     form.ObjectPropsMouseDown(Qt::RightButton);
     QCOMPARE(opened, (QStringList{ThemeDir() + "/clock.bmp", ThemeDir()}));
 
     SelectEntry(form, "IMAGEFILE lost.bmp");
     form.ObjectPropsClick();
     QCOMPARE(closer.texts, QStringList{"Cannot open file " + ThemeDir() + "/lost.bmp"});
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(9, 4));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(9, 4));
     // Only the picture that is not there carries the warning.
-    const QModelIndex lost = form.ObjectProps->currentIndex();
+    const QModelIndex lost = ui::ObjectProps(form)->currentIndex();
     QVERIFY(!lost.data(Qt::DecorationRole).isNull());
     QCOMPARE(lost.data(Qt::ToolTipRole).toString(), ThemeDir() + "/lost.bmp");
 }
@@ -192,7 +193,7 @@ void TestFirstUse::entriesKeepTheirThemesFolder()
     QCOMPARE(form.Workspace().ThemeFile, QFile::encodeName(other).toStdString());
     SelectEntry(form, "IMAGEFILE clock.bmp");
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(9, 4));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(9, 4));
 }
 
 void TestFirstUse::windowAndCheckListTheSameProblems()
@@ -231,25 +232,26 @@ void TestFirstUse::closingKeyDoesNotBringTheBoxBack()
     OpenAsStarted(form);
     AnalyseWithPictures(form);
     // Add Properties puts each entry first: lost.bmp comes right below Clock.
-    form.ObjectProps->expandAll();
+    ui::ObjectProps(form)->expandAll();
     SelectEntry(form, "Clock");
-    form.ObjectProps->setFocus();
+    ui::ObjectProps(form)->setFocus();
     int boxes = 0;
     MessageBoxCloser closer;
     // The box takes the key's press and closes; its release reaches the tree afterwards.
     closer.SetHook([&](QMessageBox &) {
         ++boxes;
-        QTimer::singleShot(0, form.ObjectProps,
-                           [&form, key] { QTest::keyRelease(form.ObjectProps, Qt::Key(key)); });
+        QTimer::singleShot(0, ui::ObjectProps(form), [&form, key] {
+            QTest::keyRelease(ui::ObjectProps(form), Qt::Key(key));
+        });
     });
-    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
-    QCOMPARE(form.ObjectProps->SelectedNode()->Text(), std::string_view("IMAGEFILE lost.bmp"));
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_Down);
+    QCOMPARE(ui::ObjectProps(form)->SelectedNode()->Text(), std::string_view("IMAGEFILE lost.bmp"));
     QTRY_COMPARE(boxes, 1);
     QTest::qWait(50);
     QCOMPARE(boxes, 1);
     // The next key of the author's own previews again.
-    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(9, 4));
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_Down);
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(9, 4));
 }
 
 void TestFirstUse::failingPictureIsReportedOncePerInput()
@@ -263,8 +265,8 @@ void TestFirstUse::failingPictureIsReportedOncePerInput()
     form.ObjectPropsKeyUp();
     QCOMPARE(closer.texts.size(), 1);
     // A new click on the tree is a new request.
-    const QRect row = form.ObjectProps->visualRect(form.ObjectProps->currentIndex());
-    QTest::mouseClick(form.ObjectProps->viewport(), Qt::LeftButton, {}, row.center());
+    const QRect row = ui::ObjectProps(form)->visualRect(ui::ObjectProps(form)->currentIndex());
+    QTest::mouseClick(ui::ObjectProps(form)->viewport(), Qt::LeftButton, {}, row.center());
     QCOMPARE(closer.texts.size(), 2);
     form.ObjectPropsKeyUp();
     QCOMPARE(closer.texts.size(), 2);
@@ -305,7 +307,7 @@ void TestFirstUse::failureCauseIsNamed()
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts.first().startsWith("List index out of bounds"),
              qPrintable(closer.texts.first()));
-    const QString said = form.StatusBar1->PanelText(1);
+    const QString said = ui::StatusBar1(form)->PanelText(1);
     QVERIFY2(said.startsWith(cause), qPrintable(said));
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
+#include "support/WindowControls.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ void TestMainWindow::SelectObjectPropsNode(TForm1 &form, const std::string &text
     vl::OutlineTree &tree = form.Workspace().PropertyOutline;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         if (tree.NodeText(tree.NodeAt(i)) == text) {
-            form.ObjectProps->SelectNode(tree.NodeAt(i));
+            ui::ObjectProps(form)->SelectNode(tree.NodeAt(i));
             return;
         }
     }
@@ -205,20 +206,20 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(form.font().family(), QString("MS Sans Serif"));
     QCOMPARE(OutlineLines(form.Workspace().ObjectOutline), std::vector<std::string>{"Theme"});
     QCOMPARE(form.Workspace().PropertyOutline.NodeCount(), 0);
-    QCOMPARE(form.TreeView1->model()->index(0, 0).data().toString(), QString("Theme"));
-    QCOMPARE(form.TreeView1->indentation(), 19);
-    QCOMPARE(form.ObjectProps->indentation(), 19);
-    QCOMPARE(form.FilterComboBox1->currentText(), QString("INI Files"));
-    QCOMPARE(form.FileListBox1->Mask(), QString("*.INI"));
-    QCOMPARE(QString::fromStdString(form.FileListBox1->Directory()), QDir::currentPath());
-    QCOMPARE(form.StatusBar1->PanelText(0), QString());
-    QCOMPARE(form.StatusBar1->PanelText(1), QString());
-    QCOMPARE(form.StatusBar1->Panel(0)->width(), 200);
-    QVERIFY(form.StatusBar1->isSizeGripEnabled());
+    QCOMPARE(ui::TreeView1(form)->model()->index(0, 0).data().toString(), QString("Theme"));
+    QCOMPARE(ui::TreeView1(form)->indentation(), 19);
+    QCOMPARE(ui::ObjectProps(form)->indentation(), 19);
+    QCOMPARE(ui::FilterComboBox1(form)->currentText(), QString("INI Files"));
+    QCOMPARE(ui::FileListBox1(form)->Mask(), QString("*.INI"));
+    QCOMPARE(QString::fromStdString(ui::FileListBox1(form)->Directory()), QDir::currentPath());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1), QString());
+    QCOMPARE(ui::StatusBar1(form)->Panel(0)->width(), 200);
+    QVERIFY(ui::StatusBar1(form)->isSizeGripEnabled());
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
-    QCOMPARE(&form.ThemeList->Lines(), &form.Workspace().ThemeLines);
-    QCOMPARE(&form.ObjectList->Lines(), &form.Workspace().ParentLines);
-    QCOMPARE(&form.CheckList->Lines(), &form.Workspace().LevelNames);
+    QCOMPARE(&ui::ThemeList(form)->Lines(), &form.Workspace().ThemeLines);
+    QCOMPARE(&ui::ObjectList(form)->Lines(), &form.Workspace().ParentLines);
+    QCOMPARE(&ui::CheckList(form)->Lines(), &form.Workspace().LevelNames);
     QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
     QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
 }
@@ -241,10 +242,10 @@ void TestMainWindow::statusPanelsShareTheBar()
     form.ShowStatus(vl::StatusPanel::Phase, "Reading Theme File...");
     form.ShowStatus(vl::StatusPanel::Progress, std::string(300, 'x'));
     QTest::qWait(20);
-    const QRect bar = form.StatusBar1->geometry();
+    const QRect bar = ui::StatusBar1(form)->geometry();
     QCOMPARE(bar.bottom(), size.height() - 2);
-    const QRect panel0 = form.StatusBar1->Panel(0)->geometry();
-    const QRect panel1 = form.StatusBar1->Panel(1)->geometry();
+    const QRect panel0 = ui::StatusBar1(form)->Panel(0)->geometry();
+    const QRect panel1 = ui::StatusBar1(form)->Panel(1)->geometry();
     QCOMPARE(panel0.width(), 200);
     QVERIFY(panel1.left() > panel0.right());
     // The rest of the bar, up to the size grip.
@@ -255,7 +256,7 @@ void TestMainWindow::statusPanelsShareTheBar()
 void TestMainWindow::statusPanelsShowTheLatestText()
 {
     TForm1 form;
-    TwoPanelStatusBar &bar = *form.StatusBar1;
+    TwoPanelStatusBar &bar = *ui::StatusBar1(form);
     for (int i = 1; i <= 3; ++i)
         form.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(i) + " of 3");
     form.ShowStatus(vl::StatusPanel::Phase, "Caf\xe9");
@@ -277,14 +278,14 @@ void TestMainWindow::selectingFileReadsItAndEnablesAnalyse()
 {
     TForm1 form;
     form.SetThemeDir(ThemeDir());
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
-    QCOMPARE(form.FileListBox1->count(), 1);
-    QVERIFY(!form.Analyse->isEnabled());
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), ThemeDir());
+    QCOMPARE(ui::FileListBox1(form)->count(), 1);
+    QVERIFY(!ui::Analyse(form)->isEnabled());
 
-    form.FileListBox1->setCurrentRow(0);
+    ui::FileListBox1(form)->setCurrentRow(0);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 14);
-    QVERIFY(form.Analyse->isEnabled());
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Theme File Read!"));
+    QVERIFY(ui::Analyse(form)->isEnabled());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Theme File Read!"));
     QCOMPARE(OverrideShape(), vl::CursorShape::Arrow);
     QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
 }
@@ -294,54 +295,54 @@ void TestMainWindow::wholeRoadFromSelectionToExport()
     TForm1 form;
     UseOpener(form);
     QVERIFY(ShowOnThemeDir(form, ThemeDir()));
-    form.FileListBox1->setCurrentRow(0);
+    ui::FileListBox1(form)->setCurrentRow(0);
 
-    QTest::mouseClick(form.Analyse, Qt::LeftButton);
+    QTest::mouseClick(ui::Analyse(form), Qt::LeftButton);
     const std::vector<std::string> analysed = {"Theme", " Clock (shows the time)", "  Hand "};
     QCOMPARE(OutlineLines(form.Workspace().ObjectOutline), analysed);
     QCOMPARE(OutlineLines(form.Workspace().PropertyOutline), analysed);
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
-    QCOMPARE(form.StatusBar1->PanelText(1), QString("All Objects Updated!"));
-    QVERIFY(!form.Analyse->isEnabled());
-    QVERIFY(form.Exporttofile->isEnabled());
-    QVERIFY(form.AddProperties->isEnabled());
-    QVERIFY(form.TreeView1->isExpanded(form.TreeView1->model()->index(0, 0)));
-    QVERIFY(!form.ObjectProps->isExpanded(form.ObjectProps->model()->index(0, 0)));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Search Completed!"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1), QString("All Objects Updated!"));
+    QVERIFY(!ui::Analyse(form)->isEnabled());
+    QVERIFY(ui::Exporttofile(form)->isEnabled());
+    QVERIFY(ui::AddProperties(form)->isEnabled());
+    QVERIFY(ui::TreeView1(form)->isExpanded(ui::TreeView1(form)->model()->index(0, 0)));
+    QVERIFY(!ui::ObjectProps(form)->isExpanded(ui::ObjectProps(form)->model()->index(0, 0)));
     QCOMPARE(OverrideShape(), vl::CursorShape::Default);
 
-    QTest::mouseClick(form.AddProperties, Qt::LeftButton);
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("3 Images found!"));
-    QCOMPARE(form.StatusBar1->PanelText(1),
+    QTest::mouseClick(ui::AddProperties(form), Qt::LeftButton);
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("3 Images found!"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1),
              QString("Left click on a bitmap to view it. Then right click to edit."));
-    QVERIFY(!form.AddProperties->isEnabled());
+    QVERIFY(!ui::AddProperties(form)->isEnabled());
 
     // The user opens the outline and clicks the entry of the clock's bitmap.
-    form.ObjectProps->expandAll();
+    ui::ObjectProps(form)->expandAll();
     const QModelIndex clock =
-        form.ObjectProps->model()->index(0, 0, form.ObjectProps->model()->index(0, 0));
-    const QModelIndex entry = form.ObjectProps->model()->index(0, 0, clock);
+        ui::ObjectProps(form)->model()->index(0, 0, ui::ObjectProps(form)->model()->index(0, 0));
+    const QModelIndex entry = ui::ObjectProps(form)->model()->index(0, 0, clock);
     QCOMPARE(entry.data().toString(), QString("IMAGEFILE clock.bmp"));
-    QTest::mouseClick(form.ObjectProps->viewport(), Qt::LeftButton, {},
-                      form.ObjectProps->visualRect(entry).center());
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
-    QCOMPARE(form.VLImage->size(), QSize(10, 8));
+    QTest::mouseClick(ui::ObjectProps(form)->viewport(), Qt::LeftButton, {},
+                      ui::ObjectProps(form)->visualRect(entry).center());
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->size(), QSize(10, 8));
 
     // A right press elsewhere acts on the selected entry.
-    QTest::mousePress(form.ObjectProps->viewport(), Qt::RightButton, {},
-                      form.ObjectProps->visualRect(clock).center());
+    QTest::mousePress(ui::ObjectProps(form)->viewport(), Qt::RightButton, {},
+                      ui::ObjectProps(form)->visualRect(clock).center());
     QCOMPARE(launches_.size(), 1);
     QCOMPARE(launches_[0].file, ThemeDir() + "/clock.bmp");
     QCOMPARE(launches_[0].folder, ThemeDir());
 
     MessageBoxCloser closer;
-    QTest::mouseClick(form.Exporttofile, Qt::LeftButton);
+    QTest::mouseClick(ui::Exporttofile(form), Qt::LeftButton);
     const QString exportPath = home_.filePath("VL Theme Analysis.Txt");
     QCOMPARE(closer.texts,
              QStringList{"Theme has been saved to file : " + exportPath + "  Now Opening!"});
     QCOMPARE(launches_.size(), 2);
     QCOMPARE(launches_[1].file, exportPath);
     QCOMPARE(launches_[1].folder, home_.path());
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Analysis Exported To File!"));
     QFile exported(exportPath);
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(exported.readAll(), QByteArray("Theme\r\n Clock (shows the time)\r\n  Hand \r\n"));
@@ -380,13 +381,13 @@ void TestMainWindow::previewShowsOrReports()
     props.AppendChild(nullptr, entry.toStdString());
     SelectObjectPropsNode(form, "IMAGEFILE clock.bmp");
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
 
     MessageBoxCloser closer;
     SelectObjectPropsNode(form, entry.toStdString());
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), shown);
-    QCOMPARE(form.VLImage->size(), shown);
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), shown);
+    QCOMPARE(ui::VLImage(form)->size(), shown);
     if (error.contains("%1"))
         error = error.arg(ThemeDir());
     QCOMPARE(closer.texts, error.isEmpty() ? QStringList() : QStringList{error});
@@ -463,7 +464,7 @@ void TestMainWindow::desktopWithoutProgramIsSaid()
         // Every text of the export stays as it is.
         QCOMPARE(closer.texts,
                  QStringList{"Theme has been saved to file : " + document + "  Now Opening!"});
-        QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+        QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Analysis Exported To File!"));
     } else {
         form.Workspace().PropertyOutline.AppendChild(nullptr, "IMAGEFILE hand.bmp");
         SelectObjectPropsNode(form, "IMAGEFILE hand.bmp");
@@ -471,7 +472,7 @@ void TestMainWindow::desktopWithoutProgramIsSaid()
         document = ThemeDir() + "/hand.bmp";
     }
     QCOMPARE(handedOver, QStringList{document});
-    QCOMPARE(form.StatusBar1->PanelText(1),
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1),
              opens ? QString() : "The desktop has no program to open " + document);
 }
 
@@ -485,28 +486,28 @@ void TestMainWindow::keysPreviewTheEntryReached()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SelectObjectPropsNode(form, "IMAGEFILE clock.bmp");
-    form.ObjectProps->setFocus();
-    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(5, 7));
+    ui::ObjectProps(form)->setFocus();
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_Down);
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(5, 7));
     // A character key previews the entry selected before the tree handles the key.
-    QTest::keyPress(form.ObjectProps, Qt::Key_I, {});
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(5, 7));
-    QTest::keyRelease(form.ObjectProps, Qt::Key_I, {});
-    QCOMPARE(form.ObjectProps->SelectedNode(), props.NodeAt(0));
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QTest::keyPress(ui::ObjectProps(form), Qt::Key_I, {});
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(5, 7));
+    QTest::keyRelease(ui::ObjectProps(form), Qt::Key_I, {});
+    QCOMPARE(ui::ObjectProps(form)->SelectedNode(), props.NodeAt(0));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
 }
 
 void TestMainWindow::inputIsIgnoredWhileCommandRuns()
 {
     TForm1 form;
     QVERIFY(ShowOnThemeDir(form, ThemeDir()));
-    form.Analyse->setEnabled(true);
+    ui::Analyse(form)->setEnabled(true);
     int painted = 0;
     const bool ran = form.Runner().Run([&] {
         QVERIFY(form.Runner().IsRunning());
         // Neither a click nor a key reaches the window, and no second command starts.
-        QTest::mouseClick(form.Analyse, Qt::LeftButton);
-        QTest::keyClick(form.FileListBox1, Qt::Key_Down);
+        QTest::mouseClick(ui::Analyse(form), Qt::LeftButton);
+        QTest::keyClick(ui::FileListBox1(form), Qt::Key_Down);
         QVERIFY(!form.Runner().Run([&] { QFAIL("a second command ran"); }));
         // Pending events still run.
         QTimer::singleShot(0, [&] { ++painted; });
@@ -516,13 +517,13 @@ void TestMainWindow::inputIsIgnoredWhileCommandRuns()
     });
     QVERIFY(ran);
     QCOMPARE(painted, 1);
-    QCOMPARE(form.StatusBar1->PanelText(0), QString());
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString());
     QCOMPARE(form.Workspace().ThemeLines.Count(), 0);
-    QCOMPARE(form.FileListBox1->currentRow(), -1);
+    QCOMPARE(ui::FileListBox1(form)->currentRow(), -1);
     QVERIFY(!form.Runner().IsRunning());
     // Afterwards the window takes input again.
-    QTest::mouseClick(form.Analyse, Qt::LeftButton);
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Search Completed!"));
+    QTest::mouseClick(ui::Analyse(form), Qt::LeftButton);
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Search Completed!"));
 }
 
 void TestMainWindow::closingWaitsForTheCommand()
@@ -545,8 +546,8 @@ void TestMainWindow::lookupMovesFolderList()
     TForm1 form;
     form.FormCreate();
     QCOMPARE(form.Workspace().CurrentThemeDir, ThemeDir().toStdString());
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
-    QCOMPARE(form.FileListBox1->count(), 1);
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), ThemeDir());
+    QCOMPARE(ui::FileListBox1(form)->count(), 1);
     form.FormDestroy();
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
 }
@@ -559,7 +560,7 @@ void TestMainWindow::lookupOfMissingFolderReportsAndOpens()
     form.FormCreate();
     QCOMPARE(closer.texts, QStringList{"Folder does not exist: /CurrentTheme"});
     QCOMPARE(form.Workspace().CurrentThemeDir, std::string("/CurrentTheme"));
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), QDir::currentPath());
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), QDir::currentPath());
     QFile created(config_.filePath("Vantelle/registry.ini"));
     QVERIFY(created.open(QIODevice::ReadOnly));
     QCOMPARE(created.readAll(), QByteArray("[HKEY_CLASSES_ROOT\\VLPackFile\\DefaultIcon]\n"));
@@ -569,10 +570,10 @@ void TestMainWindow::themeFileFromCommandLine()
 {
     TForm1 form;
     form.OpenThemeFile(ThemeDir() + "/Clock.INI");
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), ThemeDir());
-    QCOMPARE(form.FileListBox1->FileName(), ThemeDir() + "/Clock.INI");
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), ThemeDir());
+    QCOMPARE(ui::FileListBox1(form)->FileName(), ThemeDir() + "/Clock.INI");
     QCOMPARE(form.Workspace().ThemeLines.Count(), 14);
-    QVERIFY(form.Analyse->isEnabled());
+    QVERIFY(ui::Analyse(form)->isEnabled());
 
     MessageBoxCloser closer;
     form.OpenThemeFile(ThemeDir() + "/notes.txt");
@@ -591,9 +592,9 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     TForm1 form;
     form.SetThemeDir(dir.path());
     const QString shown = QString::fromUtf8("Th\xc3\xa9me.INI");
-    QVERIFY(form.FileListBox1->SelectFile(shown));
-    QCOMPARE(form.FileListBox1->FileName(), dir.filePath(shown));
-    QCOMPARE(form.FileListBox1->FilePath(), path);
+    QVERIFY(ui::FileListBox1(form)->SelectFile(shown));
+    QCOMPARE(ui::FileListBox1(form)->FileName(), dir.filePath(shown));
+    QCOMPARE(ui::FileListBox1(form)->FilePath(), path);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
     form.AnalyseClick();
     QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
@@ -602,9 +603,9 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     // Given as the program's argument, by its bytes.
     form.FileListBox1DblClick(std::string(path + ".gone"));
     form.OpenThemeFile(path);
-    QCOMPARE(form.FileListBox1->FilePath(), path);
+    QCOMPARE(ui::FileListBox1(form)->FilePath(), path);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
-    QVERIFY(form.Analyse->isEnabled());
+    QVERIFY(ui::Analyse(form)->isEnabled());
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + dir.filePath(shown) + ".gone: "),
              qPrintable(closer.texts[0]));
@@ -631,14 +632,14 @@ void TestMainWindow::largeAnalysisStaysResponsive()
     ticker.start(50);
     QElapsedTimer timer;
     timer.start();
-    form.FileListBox1->setCurrentRow(0);
+    ui::FileListBox1(form)->setCurrentRow(0);
     const qint64 readMs = timer.restart();
     form.AnalyseClick();
     const qint64 analyseMs = timer.restart();
     const int ticksInAnalyse = ticks;
     form.AddPropertiesClick();
     const qint64 propertiesMs = timer.restart();
-    form.ObjectProps->expandAll();
+    ui::ObjectProps(form)->expandAll();
     QTest::qWait(1);
     const qint64 expandMs = timer.restart();
     ticker.stop();
@@ -647,18 +648,18 @@ void TestMainWindow::largeAnalysisStaysResponsive()
           readMs, analyseMs, ticksInAnalyse, propertiesMs, expandMs);
 
     QCOMPARE(form.Workspace().ObjectOutline.NodeCount(), objects + 1);
-    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)),
+    QCOMPARE(ui::TreeView1(form)->model()->rowCount(ui::TreeView1(form)->model()->index(0, 0)),
              objects / 100);
-    QVERIFY(form.TreeView1->isExpanded(form.TreeView1->model()->index(0, 0)));
+    QVERIFY(ui::TreeView1(form)->isExpanded(ui::TreeView1(form)->model()->index(0, 0)));
     QCOMPARE(form.Workspace().PropertyOutline.NodeCount(), 2 * objects + 1);
     // The window handled its events while the analysis ran.
     QVERIFY(analyseMs < 500 || ticksInAnalyse > 0);
 
     // Reading the file again cuts the expanded outline back to its root.
     timer.restart();
-    form.FileListBox1DblClick(form.FileListBox1->FileName());
+    form.FileListBox1DblClick(ui::FileListBox1(form)->FileName());
     qInfo("reading again %lld ms", timer.elapsed());
-    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 0);
+    QCOMPARE(ui::TreeView1(form)->model()->rowCount(ui::TreeView1(form)->model()->index(0, 0)), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -7,6 +7,7 @@
 #include "layout/ValueListBytes.h"
 #include "layout/ValueListText.h"
 #include "support/MessageBoxCloser.h"
+#include "support/WindowControls.h"
 
 #include "app/controls/FilterComboBox.h"
 #include "app/controls/THETreeView.h"
@@ -237,21 +238,21 @@ void TestMainWindowLayout::windowResize_movesColumnsAndButtons()
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
     QCoreApplication::processEvents();
-    QCOMPARE(window.Analyse->geometry(), QRect(6, 286, 73, 25));
+    QCOMPARE(ui::Analyse(window)->geometry(), QRect(6, 286, 73, 25));
 
     window.resize(800, 600);
-    QCOMPARE(window.LayoutPanel2->geometry(), QRect(0, 0, 240, 579));
-    QCOMPARE(window.LayoutPanel3->geometry(), QRect(240, 0, 560, 579));
-    QCOMPARE(window.Analyse->geometry(), QRect(6, 346, 73, 25));
-    QCOMPARE(window.Exporttofile->geometry(), QRect(84, 346, 73, 25));
-    QCOMPARE(window.AddProperties->geometry(), QRect(6, 376, 153, 25));
-    QCOMPARE(window.ObjectProps->geometry(), QRect(280, 0, 280, 579));
+    QCOMPARE(ui::LayoutPanel2(window)->geometry(), QRect(0, 0, 240, 579));
+    QCOMPARE(ui::LayoutPanel3(window)->geometry(), QRect(240, 0, 560, 579));
+    QCOMPARE(ui::Analyse(window)->geometry(), QRect(6, 346, 73, 25));
+    QCOMPARE(ui::Exporttofile(window)->geometry(), QRect(84, 346, 73, 25));
+    QCOMPARE(ui::AddProperties(window)->geometry(), QRect(6, 376, 153, 25));
+    QCOMPARE(ui::ObjectProps(window)->geometry(), QRect(280, 0, 280, 579));
 
     window.resize(664, 482); // back to the design bounds
-    QCOMPARE(window.LayoutPanel2->geometry(), QRect(0, 0, 199, 461));
-    QCOMPARE(window.Analyse->geometry(), QRect(6, 286, 73, 25));
-    QCOMPARE(window.TreeView1->geometry(), QRect(0, 0, 233, 461));
-    QCOMPARE(window.FilterComboBox1->height(), 21);
+    QCOMPARE(ui::LayoutPanel2(window)->geometry(), QRect(0, 0, 199, 461));
+    QCOMPARE(ui::Analyse(window)->geometry(), QRect(6, 286, 73, 25));
+    QCOMPARE(ui::TreeView1(window)->geometry(), QRect(0, 0, 233, 461));
+    QCOMPARE(ui::FilterComboBox1(window)->height(), 21);
 }
 
 void TestMainWindowLayout::failedLayout_oneBoxPerDistinctFailure()
@@ -259,7 +260,7 @@ void TestMainWindowLayout::failedLayout_oneBoxPerDistinctFailure()
     TForm1 window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
-    TLayoutPanel &panel = *window.LayoutPanel3;
+    TLayoutPanel &panel = *ui::LayoutPanel3(window);
     auto *stray = new QWidget(&panel); // a child without an entry
     QCoreApplication::processEvents();
     TEdgeRule &rule = panel.Metrics()[1]->Rules[0];

@@ -5,6 +5,7 @@
 #include "app/desktop/TextEditor.h"
 #include "support/TestSupport.h"
 #include "support/WhenShown.h"
+#include "support/WindowControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -178,12 +179,12 @@ void TestProblemsDialog::treeMenuOffersTheReport()
         enabled = menu->actions().first()->isEnabled();
         menu->close();
     });
-    emit form.TreeView1->customContextMenuRequested(QPoint(5, 5));
+    emit ui::TreeView1(form)->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(!enabled);
 
     const QString theme = fixturePath("check/mixed-line-ends.INI");
     form.FileListBox1DblClick(theme);
-    const QString status = form.StatusBar1->PanelText(0);
+    const QString status = ui::StatusBar1(form)->PanelText(0);
     QStringList lines;
     WhenShown([&](QWidget *shown) {
         auto *menu = qobject_cast<QMenu *>(shown);
@@ -200,11 +201,11 @@ void TestProblemsDialog::treeMenuOffersTheReport()
         menu->setActiveAction(menu->actions().first());
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    emit form.TreeView1->customContextMenuRequested(QPoint(5, 5));
+    emit ui::TreeView1(form)->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(enabled);
     QCOMPARE(lines, (QStringList{"7", "9", "11"}));
     // The report runs on its own lists: the window's status and outline are as they were.
-    QCOMPARE(form.StatusBar1->PanelText(0), status);
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), status);
     QCOMPARE(form.Workspace().ObjectOutline.NodeCount(), 1);
 }
 

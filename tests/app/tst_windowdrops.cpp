@@ -6,6 +6,7 @@
 #include "support/DragAndDrop.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -87,12 +88,12 @@ void TestWindowDrops::dropsOpenWhatTheyCarry()
     TForm1 form;
     form.SetThemeDir(Path("start"));
     QCOMPARE(DragAndDrop(form, *Carrying(urls)), taken);
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), folder);
-    QCOMPARE(QString::fromStdString(form.FileListBox1->Directory()), folder);
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), folder);
+    QCOMPARE(QString::fromStdString(ui::FileListBox1(form)->Directory()), folder);
     // Picked in the file list, so read at once.
-    QCOMPARE(form.FileListBox1->FileName(), file);
+    QCOMPARE(ui::FileListBox1(form)->FileName(), file);
     QCOMPARE(form.Workspace().ThemeLines.Count() > 0, !file.isEmpty());
-    QCOMPARE(form.Analyse->isEnabled(), !file.isEmpty());
+    QCOMPARE(ui::Analyse(form)->isEnabled(), !file.isEmpty());
 }
 
 void TestWindowDrops::onlyCopiesAreTaken()
@@ -102,7 +103,7 @@ void TestWindowDrops::onlyCopiesAreTaken()
     form.SetThemeDir(Path("start"));
     const auto data = Carrying({QUrl::fromLocalFile(Path("themes/Clock.INI"))});
     QVERIFY(!DragAndDrop(form, *data, Qt::MoveAction));
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), Path("start"));
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), Path("start"));
     QVERIFY(DragAndDrop(form, *data, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction));
 }
 
@@ -115,11 +116,11 @@ void TestWindowDrops::dropsAreRefusedWhileCommandRuns()
     QVERIFY(form.Runner().Run([&] { taken = DragAndDrop(form, *theme); }));
     QVERIFY(!taken);
     QCoreApplication::processEvents();
-    QCOMPARE(QString::fromStdString(form.DirectoryListBox1->Directory()), Path("start"));
+    QCOMPARE(QString::fromStdString(ui::DirectoryListBox1(form)->Directory()), Path("start"));
     QCOMPARE(form.Workspace().ThemeLines.Count(), 0);
     // Afterwards the window takes it again, over any of its controls.
-    QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, form.TreeView1->viewport()));
-    QCOMPARE(form.FileListBox1->FileName(), Path("themes/Clock.INI"));
+    QVERIFY(DragAndDrop(form, *theme, Qt::CopyAction, ui::TreeView1(form)->viewport()));
+    QCOMPARE(ui::FileListBox1(form)->FileName(), Path("themes/Clock.INI"));
 }
 
 void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
@@ -134,9 +135,9 @@ void TestWindowDrops::themeNamedInWindows1252DropsByItsBytes()
     const QUrl url =
         QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"));
     QVERIFY(DragAndDrop(form, *Carrying({url})));
-    QCOMPARE(form.FileListBox1->FilePath(), file);
+    QCOMPARE(ui::FileListBox1(form)->FilePath(), file);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
-    QVERIFY(form.Analyse->isEnabled());
+    QVERIFY(ui::Analyse(form)->isEnabled());
     // The temporary folder cannot remove a name that is not text.
     QCOMPARE(::unlink(file.c_str()), 0);
 }
@@ -153,15 +154,15 @@ void TestWindowDrops::folderNamedInWindows1252OpensByItsBytes()
     const QUrl url =
         QUrl::fromEncoded("file://" + QByteArray::fromStdString(folder).toPercentEncoding("/"));
     QVERIFY(DragAndDrop(form, *Carrying({url})));
-    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
-    QCOMPARE(form.FileListBox1->Directory(), folder);
-    QCOMPARE(form.FileListBox1->count(), 1);
+    QCOMPARE(ui::DirectoryListBox1(form)->Directory(), folder);
+    QCOMPARE(ui::FileListBox1(form)->Directory(), folder);
+    QCOMPARE(ui::FileListBox1(form)->count(), 1);
     form.SetThemeDir(Path("start"));
     form.OpenThemeFile(file);
-    QCOMPARE(form.DirectoryListBox1->Directory(), folder);
-    QCOMPARE(form.FileListBox1->FilePath(), file);
+    QCOMPARE(ui::DirectoryListBox1(form)->Directory(), folder);
+    QCOMPARE(ui::FileListBox1(form)->FilePath(), file);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
-    QVERIFY(form.Analyse->isEnabled());
+    QVERIFY(ui::Analyse(form)->isEnabled());
     // The temporary folder cannot remove a name that is not text.
     QCOMPARE(::unlink(file.c_str()), 0);
     QCOMPARE(::rmdir(folder.c_str()), 0);

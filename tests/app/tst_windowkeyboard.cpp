@@ -8,6 +8,7 @@
 #include "support/MessageBoxCloser.h"
 #include "support/TestSupport.h"
 #include "support/WhenShown.h"
+#include "support/WindowControls.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -74,9 +75,10 @@ void TestWindowKeyboard::ShowOnTheme(TForm1 &form)
 
 QList<QWidget *> TestWindowKeyboard::TabChain(TForm1 &form) const
 {
-    return {form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1, form.Analyse,
-            form.AddProperties,  form.Exporttofile,      form.TreeView1,    form.ObjectProps,
-            form.ScrollBox1,     form.FilterComboBox1};
+    return {ui::DriveComboBox1(form), ui::DirectoryListBox1(form), ui::FileListBox1(form),
+            ui::Analyse(form),        ui::AddProperties(form),     ui::Exporttofile(form),
+            ui::TreeView1(form),      ui::ObjectProps(form),       ui::ScrollBox1(form),
+            ui::FilterComboBox1(form)};
 }
 
 void TestWindowKeyboard::tabGoesThroughTheControlsInOrder()
@@ -84,7 +86,7 @@ void TestWindowKeyboard::tabGoesThroughTheControlsInOrder()
     TForm1 form;
     ShowOnTheme(form);
     form.activateWindow();
-    for (QPushButton *button : {form.Analyse, form.AddProperties, form.Exporttofile})
+    for (QPushButton *button : {ui::Analyse(form), ui::AddProperties(form), ui::Exporttofile(form)})
         button->setEnabled(true);
     const QList<QWidget *> chain = TabChain(form);
     chain.first()->setFocus();
@@ -139,12 +141,13 @@ void TestWindowKeyboard::focusIsVisibleOnEveryControl()
     TForm1 form;
     ShowOnTheme(form);
     form.activateWindow();
-    for (QPushButton *button : {form.Analyse, form.AddProperties, form.Exporttofile})
+    for (QPushButton *button : {ui::Analyse(form), ui::AddProperties(form), ui::Exporttofile(form)})
         button->setEnabled(true);
     for (QWidget *control : TabChain(form)) {
         const QRect area(control->mapTo(&form, QPoint(0, 0)), control->size());
         // Away from the control, then on it.
-        QWidget *elsewhere = control == form.TreeView1 ? form.ObjectProps : form.TreeView1;
+        QWidget *elsewhere =
+            control == ui::TreeView1(form) ? ui::ObjectProps(form) : ui::TreeView1(form);
         elsewhere->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
         const QImage without = form.grab(area).toImage();
@@ -162,8 +165,8 @@ void TestWindowKeyboard::everyControlIsNamedAndDescribed()
     QList<QAccessibleInterface *> found;
     CollectAccessible(QAccessible::queryAccessibleInterface(&form), found);
     QList<QWidget *> controls = TabChain(form);
-    controls << form.VLImage << form.StatusBar1 << form.StatusBar1->Panel(0)
-             << form.StatusBar1->Panel(1);
+    controls << ui::VLImage(form) << ui::StatusBar1(form) << ui::StatusBar1(form)->Panel(0)
+             << ui::StatusBar1(form)->Panel(1);
     for (QWidget *control : controls) {
         QAccessibleInterface *reached = nullptr;
         for (QAccessibleInterface *node : found) {
@@ -176,8 +179,9 @@ void TestWindowKeyboard::everyControlIsNamedAndDescribed()
                  qPrintable(control->objectName()));
     }
     // The buttons' names are their captions.
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.AddProperties)->text(QAccessible::Name),
-             QString("Add Properties"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(ui::AddProperties(form))->text(QAccessible::Name),
+        QString("Add Properties"));
 }
 
 void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
@@ -187,12 +191,13 @@ void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
     form.FileListBox1DblClick(home_.filePath("Theme/Clock.INI"));
     form.AnalyseClick();
     form.AddPropertiesClick();
-    form.ObjectProps->expandAll();
-    form.ObjectProps->setFocus();
+    ui::ObjectProps(form)->expandAll();
+    ui::ObjectProps(form)->setFocus();
     MessageBoxCloser closer; // clock.bmp is not there
-    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
-    QTest::keyClick(form.ObjectProps, Qt::Key_Down);
-    QCOMPARE(form.ObjectProps->SelectedNode()->Text(), std::string_view("IMAGEFILE clock.bmp"));
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_Down);
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_Down);
+    QCOMPARE(ui::ObjectProps(form)->SelectedNode()->Text(),
+             std::string_view("IMAGEFILE clock.bmp"));
     QStringList offered;
     WhenShown([&offered](QWidget *shown) {
         auto *menu = qobject_cast<QMenu *>(shown);
@@ -201,7 +206,7 @@ void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
             offered << action->text() + (action->isEnabled() ? "" : " (disabled)");
         menu->close();
     });
-    QTest::keyClick(form.ObjectProps, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(ui::ObjectProps(form), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(offered, (QStringList{"Open Picture", "Problems..."}));
 }
 

@@ -6,6 +6,7 @@
 #include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,7 +47,7 @@ void TestWindowPictures::initTestCase()
 void TestWindowPictures::Select(TForm1 &form, const QByteArray &text)
 {
     vl::OutlineTree &props = form.Workspace().PropertyOutline;
-    form.ObjectProps->SelectNode(props.AppendChild(nullptr, text.toStdString()));
+    ui::ObjectProps(form)->SelectNode(props.AppendChild(nullptr, text.toStdString()));
 }
 
 void TestWindowPictures::previewAndEditingFindTheFile_data()
@@ -81,7 +82,7 @@ void TestWindowPictures::previewAndEditingFindTheFile()
     Select(form, entry);
     MessageBoxCloser closer;
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), shown.isValid() ? shown : QSize(0, 0));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), shown.isValid() ? shown : QSize(0, 0));
     QCOMPARE(closer.texts, error.isEmpty() ? QStringList() : QStringList{error.arg(ThemeDir())});
     form.ObjectPropsMouseDown(Qt::RightButton);
     QCOMPARE(launched, opened.isEmpty() ? QStringList() : QStringList{ThemeDir() + "/" + opened});
@@ -97,8 +98,8 @@ void TestWindowPictures::entriesShowWhereTheirPictureIs()
     form.FileListBox1DblClick(theme);
     form.AnalyseClick();
     form.AddPropertiesClick();
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("3 Images found!"));
-    const OutlineModel &model = form.ObjectProps->Model();
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("3 Images found!"));
+    const OutlineModel &model = ui::ObjectProps(form)->Model();
     const auto clock = [&model] { return model.index(0, 0, model.index(0, 0)); };
     QCOMPARE(model.rowCount(clock()), 3);
     const auto hints = [&](int row) {
@@ -138,7 +139,7 @@ void TestWindowPictures::namesNotUtf8ShownReadably()
     form.OpenThemeFile(folder + "/Raw.INI");
     form.AnalyseClick();
     form.AddPropertiesClick();
-    const OutlineModel &model = form.ObjectProps->Model();
+    const OutlineModel &model = ui::ObjectProps(form)->Model();
     const QModelIndex clock = model.index(0, 0, model.index(0, 0));
     QCOMPARE(model.rowCount(clock), 2);
     QCOMPARE(model.index(0, 0, clock).data(Qt::ToolTipRole).toString(),

@@ -12,6 +12,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
+#include "support/WindowControls.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     WriteFileBytes(dir.filePath("Kept.INI"), ThemeObject("Kept", "0"));
     TForm1 form;
     form.SetThemeDir(dir.path());
-    QCOMPARE(form.FileListBox1->count(), 2);
+    QCOMPARE(ui::FileListBox1(form)->count(), 2);
 
     if (change == "remove") {
         QVERIFY(QFile::remove(gone));
@@ -110,10 +111,10 @@ void TestWindowAfterErrors::themeFileGoneBeforeTheClick()
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + gone), qPrintable(closer.texts[0]));
     QCOMPARE(closer.icons[0], QMessageBox::Critical);
-    QVERIFY(!form.Analyse->isEnabled());
+    QVERIFY(!ui::Analyse(form)->isEnabled());
 
     QVERIFY(SelectFile(form, "Kept.INI"));
-    QVERIFY(form.Analyse->isEnabled());
+    QVERIFY(ui::Analyse(form)->isEnabled());
     form.AnalyseClick();
     QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Kept"}));
@@ -129,16 +130,16 @@ void TestWindowAfterErrors::folderVanishesWhileShown()
     WriteFileBytes(dir.filePath("Other/Theme.INI"), ThemeObject("Found", "0"));
     TForm1 form;
     form.SetThemeDir(shown);
-    QCOMPARE(form.FileListBox1->count(), 1);
+    QCOMPARE(ui::FileListBox1(form)->count(), 1);
     QVERIFY(QDir(shown).removeRecursively());
 
     MessageBoxCloser closer;
     // The file listed there, and the sub-folder listed there.
     QVERIFY(SelectFile(form, "Theme.INI"));
     const QList<QListWidgetItem *> sub =
-        form.DirectoryListBox1->findItems("Sub", Qt::MatchEndsWith);
+        ui::DirectoryListBox1(form)->findItems("Sub", Qt::MatchEndsWith);
     QCOMPARE(sub.size(), 1);
-    emit form.DirectoryListBox1->itemActivated(sub.first());
+    emit ui::DirectoryListBox1(form)->itemActivated(sub.first());
     QCOMPARE(closer.texts.size(), 2);
     QVERIFY2(closer.texts[0].startsWith("Cannot open file " + shown + "/Theme.INI"),
              qPrintable(closer.texts[0]));
@@ -166,7 +167,7 @@ void TestWindowAfterErrors::folderOfHundredThousandFiles()
     timer.start();
     form.SetThemeDir(dir.path());
     const qint64 listMs = timer.restart();
-    QCOMPARE(form.FileListBox1->count(), files + 1);
+    QCOMPARE(ui::FileListBox1(form)->count(), files + 1);
     QVERIFY(ReadAndAnalyse(form, "T999999.INI"));
     qInfo("%d files listed in %lld ms; the last one read and analysed in %lld ms", files + 1,
           listMs, timer.elapsed());
@@ -194,10 +195,10 @@ void TestWindowAfterErrors::hugeLineShownInTheWindow()
     // Guards against a stall only, with room for a loaded machine; the figure is logged above.
     QVERIFY(timer.elapsed() < 60000);
     QCOMPARE(closer.texts, QStringList());
-    const QModelIndex top = form.TreeView1->model()->index(0, 0);
-    QCOMPARE(form.TreeView1->model()->rowCount(top), 2);
+    const QModelIndex top = ui::TreeView1(form)->model()->index(0, 0);
+    QCOMPARE(ui::TreeView1(form)->model()->rowCount(top), 2);
     // The row shows the start of the name; editing gets all of it.
-    const QModelIndex huge = form.TreeView1->model()->index(0, 0, top);
+    const QModelIndex huge = ui::TreeView1(form)->model()->index(0, 0, top);
     QCOMPARE(huge.data().toString().size(), OutlineModel::kMaxDisplayedLength);
     QCOMPARE(huge.data(Qt::EditRole).toString().size(), name.size());
 }
@@ -246,7 +247,7 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     readOnly.reset();
     QCOMPARE(closer.texts, QStringList{"Cannot create file " + ExportPath()});
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Exporting to File..."));
     QCOMPARE(ReadFileBytes(ExportPath()), previous);
     QCOMPARE(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
@@ -254,7 +255,7 @@ void TestWindowAfterErrors::failedExportKeepsThePreviousFile()
     QVERIFY(ReadAndAnalyse(form, "Small.INI"));
     form.ExporttofileClick();
     QCOMPARE(ReadFileBytes(ExportPath()), QByteArray("Theme\r\n Small\r\n"));
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Analysis Exported To File!"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Analysis Exported To File!"));
 }
 
 void TestWindowAfterErrors::exportToADeviceWritesInPlaceAndSaysWhy()
@@ -267,8 +268,8 @@ void TestWindowAfterErrors::exportToADeviceWritesInPlaceAndSaysWhy()
     MessageBoxCloser closer;
     form.ExporttofileClick();
     QCOMPARE(closer.texts, QStringList{"Cannot create file " + device});
-    QCOMPARE(form.StatusBar1->PanelText(0), QString("Exporting to File..."));
-    QCOMPARE(form.StatusBar1->PanelText(1), QString("No space left on device"));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(0), QString("Exporting to File..."));
+    QCOMPARE(ui::StatusBar1(form)->PanelText(1), QString("No space left on device"));
     struct stat info = {};
     QVERIFY(::stat(QFile::encodeName(device).constData(), &info) == 0 && S_ISCHR(info.st_mode));
 }
@@ -294,12 +295,12 @@ void TestWindowAfterErrors::outlineLimitReportedAndNextAnalysisWorks()
     qInfo("outline limit reached and reported after %lld ms", timer.elapsed());
     QCOMPARE(closer.texts.size(), 1);
     QVERIFY(closer.texts[0].startsWith("The outline needs more than its memory budget of 64 MB"));
-    QVERIFY(!form.Analyse->isEnabled());
+    QVERIFY(!ui::Analyse(form)->isEnabled());
 
     QVERIFY(ReadAndAnalyse(form, "Plain.INI"));
     QCOMPARE(OutlineLines(form.Workspace().ObjectOutline),
              (std::vector<std::string>{"Theme", " Plain"}));
-    QCOMPARE(form.TreeView1->model()->rowCount(form.TreeView1->model()->index(0, 0)), 1);
+    QCOMPARE(ui::TreeView1(form)->model()->rowCount(ui::TreeView1(form)->model()->index(0, 0)), 1);
     QCOMPARE(closer.texts.size(), 1);
 }
 
@@ -321,13 +322,13 @@ void TestWindowAfterErrors::deepOutlineShownExpanded()
     timer.start();
     QVERIFY(ReadAndAnalyse(form, "Deep.INI"));
     form.AddPropertiesClick();
-    form.ObjectProps->ExpandAll();
+    ui::ObjectProps(form)->ExpandAll();
     QTest::qWait(1);
     qInfo("two chains of %d analysed and shown expanded in %lld ms", depth, timer.elapsed());
     QCOMPARE(closer.texts, QStringList());
 
     // Every node is there; the view shows the chains expanded to a depth it can lay out.
-    THETreeView &view = *form.TreeView1;
+    THETreeView &view = *ui::TreeView1(form);
     const int shownLevels = THETreeView::kMaxExpandedLevels;
     QModelIndex index = view.model()->index(0, 0);
     QModelIndex deepestShown;
@@ -381,23 +382,23 @@ void TestWindowAfterErrors::damagedPicturesKeepTheShownOne()
     vl::OutlineTree &props = form.Workspace().PropertyOutline;
     vl::OutlineNode *good = props.AppendChild(nullptr, "IMAGEFILE good.bmp");
     vl::OutlineNode *bad = props.AppendChild(nullptr, "IMAGEFILE bad.bmp");
-    form.ObjectProps->SelectNode(good);
+    ui::ObjectProps(form)->SelectNode(good);
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
 
     MessageBoxCloser closer;
     QElapsedTimer timer;
     timer.start();
-    form.ObjectProps->SelectNode(bad);
+    ui::ObjectProps(form)->SelectNode(bad);
     form.ObjectPropsClick();
     QVERIFY(timer.elapsed() < 2000);
     QCOMPARE(closer.texts, QStringList{"Bitmap image is not valid"});
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
-    QCOMPARE(form.VLImage->size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->size(), QSize(10, 8));
 
-    form.ObjectProps->SelectNode(good);
+    ui::ObjectProps(form)->SelectNode(good);
     form.ObjectPropsClick();
-    QCOMPARE(form.VLImage->pixmap().size(), QSize(10, 8));
+    QCOMPARE(ui::VLImage(form)->pixmap().size(), QSize(10, 8));
     QCOMPARE(closer.texts.size(), 1);
 }
 

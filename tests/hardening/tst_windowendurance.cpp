@@ -19,6 +19,7 @@
 #include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/WindowControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -315,23 +316,23 @@ private:
         case Action::Export:
             return ClickExport();
         case Action::TreeKey:
-            return PressKey(*form_->TreeView1);
+            return PressKey(*ui::TreeView1(*form_));
         case Action::PropsKey:
-            return PressKey(*form_->ObjectProps);
+            return PressKey(*ui::ObjectProps(*form_));
         case Action::ExpandTree:
-            return ExpandAll(*form_->TreeView1);
+            return ExpandAll(*ui::TreeView1(*form_));
         case Action::ExpandProps:
-            return ExpandAll(*form_->ObjectProps);
+            return ExpandAll(*ui::ObjectProps(*form_));
         case Action::ClickTreeRow:
-            return ClickRow(*form_->TreeView1);
+            return ClickRow(*ui::TreeView1(*form_));
         case Action::ClickPropsRow:
-            return ClickRow(*form_->ObjectProps);
+            return ClickRow(*ui::ObjectProps(*form_));
         case Action::RightPressProps:
             return RightPress();
         case Action::EditTreeNode:
-            return EditNode(*form_->TreeView1);
+            return EditNode(*ui::TreeView1(*form_));
         case Action::EditPropsNode:
-            return EditNode(*form_->ObjectProps);
+            return EditNode(*ui::ObjectProps(*form_));
         case Action::SortType:
             return SetSortType();
         case Action::Resize:
@@ -351,7 +352,7 @@ private:
 
     void ChooseFile(bool byMouse)
     {
-        FileListBox &list = *form_->FileListBox1;
+        FileListBox &list = *ui::FileListBox1(*form_);
         if (list.count() == 0)
             return;
         const int before = list.currentRow();
@@ -374,9 +375,9 @@ private:
     void FileRead()
     {
         expected_.analyse = true;
-        expected_.readFile = form_->FileListBox1->FileName();
+        expected_.readFile = ui::FileListBox1(*form_)->FileName();
         Note(QFileInfo(expected_.readFile).fileName());
-        Expect(form_->StatusBar1->PanelText(0) == "Theme File Read!",
+        Expect(ui::StatusBar1(*form_)->PanelText(0) == "Theme File Read!",
                "no closing text of the read");
         Expect(form_->Workspace().ObjectOutline.NodeCount() == 1,
                "TreeView1 not cut back to its root");
@@ -386,8 +387,8 @@ private:
 
     void ClickAnalyse()
     {
-        const bool enabled = form_->Analyse->isEnabled();
-        QTest::mouseClick(form_->Analyse, Qt::LeftButton);
+        const bool enabled = ui::Analyse(*form_)->isEnabled();
+        QTest::mouseClick(ui::Analyse(*form_), Qt::LeftButton);
         if (!enabled)
             return;
         allowedErrors_ = kListError;
@@ -404,8 +405,8 @@ private:
         }
         expected_.cursor = vl::CursorShape::Default;
         expected_.exportFile = expected_.addProperties = expected_.sort = true;
-        Expect(form_->StatusBar1->PanelText(0) == "Search Completed!" &&
-                   form_->StatusBar1->PanelText(1) == "All Objects Updated!",
+        Expect(ui::StatusBar1(*form_)->PanelText(0) == "Search Completed!" &&
+                   ui::StatusBar1(*form_)->PanelText(1) == "All Objects Updated!",
                "no closing texts of Analyse");
         // The copy cuts texts to 255 characters; only the root's, edited by the user, is
         // that long.
@@ -434,8 +435,8 @@ private:
 
     void ClickAddProperties()
     {
-        const bool enabled = form_->AddProperties->isEnabled();
-        QTest::mouseClick(form_->AddProperties, Qt::LeftButton);
+        const bool enabled = ui::AddProperties(*form_)->isEnabled();
+        QTest::mouseClick(ui::AddProperties(*form_), Qt::LeftButton);
         const std::vector<std::string> &before = propsAtCommandStart_;
         if (!enabled)
             return;
@@ -443,11 +444,11 @@ private:
         if (!closer_.texts.isEmpty())
             return;
         expected_.addProperties = false;
-        const QString status = form_->StatusBar1->PanelText(0);
+        const QString status = ui::StatusBar1(*form_)->PanelText(0);
         static const QRegularExpression found("^(\\d+) Images found!$");
         const QRegularExpressionMatch match = found.match(status);
         Expect(match.hasMatch(), "no image count: " + status);
-        Expect(form_->StatusBar1->PanelText(1) == kImagesHint, "no hint after Add Properties");
+        Expect(ui::StatusBar1(*form_)->PanelText(1) == kImagesHint, "no hint after Add Properties");
         // What was added is the image entries, and only them.
         std::multiset<std::string> added;
         for (const std::string &line : Outline(form_->Workspace().PropertyOutline))
@@ -465,8 +466,8 @@ private:
 
     void ClickExport()
     {
-        const bool enabled = form_->Exporttofile->isEnabled();
-        QTest::mouseClick(form_->Exporttofile, Qt::LeftButton);
+        const bool enabled = ui::Exporttofile(*form_)->isEnabled();
+        QTest::mouseClick(ui::Exporttofile(*form_), Qt::LeftButton);
         if (!enabled)
             return;
         const QString path = QDir::home().filePath("VL Theme Analysis.Txt");
@@ -476,7 +477,7 @@ private:
         Expect(launches_.size() == 1 && launches_[0].file == path &&
                    launches_[0].folder == QDir::homePath(),
                "the export is not opened");
-        Expect(form_->StatusBar1->PanelText(0) == "Analysis Exported To File!",
+        Expect(ui::StatusBar1(*form_)->PanelText(0) == "Analysis Exported To File!",
                "no closing text of Export");
         expected_.cursor = vl::CursorShape::Default;
         Expect(ReadFileBytes(path) ==
@@ -553,13 +554,13 @@ private:
 
     void PreviewMayFail(const THETreeView &view)
     {
-        if (&view == form_->ObjectProps)
+        if (&view == ui::ObjectProps(*form_))
             allowedErrors_ = kPictureErrors;
     }
 
     void RightPress()
     {
-        THETreeView &view = *form_->ObjectProps;
+        THETreeView &view = *ui::ObjectProps(*form_);
         const QList<QModelIndex> rows = ShownRows(view);
         if (rows.isEmpty())
             return;
@@ -609,7 +610,7 @@ private:
         const QString stored = vl::DecodeWindows1252(vl::EncodeWindows1252(text));
         Expect(after == (commit ? stored : before), "edited text is \"" + after + "\"");
         if (!row.parent().isValid()) {
-            if (&view == form_->TreeView1)
+            if (&view == ui::TreeView1(*form_))
                 expected_.treeRoot = after;
             else
                 expected_.propsRoot = after;
@@ -644,7 +645,7 @@ private:
 
     void SetSortType()
     {
-        THETreeView &view = Chance(50) ? *form_->TreeView1 : *form_->ObjectProps;
+        THETreeView &view = Chance(50) ? *ui::TreeView1(*form_) : *ui::ObjectProps(*form_);
         const std::vector<std::string> before = Outline(view.Tree());
         view.SetSortType(THETreeView::TSortType(Random(4)));
         const std::vector<std::string> after = Outline(view.Tree());
@@ -657,7 +658,7 @@ private:
 
     void OpenFolder()
     {
-        DirectoryListBox &list = *form_->DirectoryListBox1;
+        DirectoryListBox &list = *ui::DirectoryListBox1(*form_);
         QList<int> inside;
         for (int row = 0; row < list.count(); ++row) {
             if (list.item(row)->data(Qt::UserRole).toString().startsWith(root_ + "/"))
@@ -667,7 +668,7 @@ private:
             return;
         list.setCurrentRow(inside[Random(inside.size())]);
         QTest::keyClick(&list, Qt::Key_Return);
-        Expect(form_->FileListBox1->Directory() == list.Directory(),
+        Expect(ui::FileListBox1(*form_)->Directory() == list.Directory(),
                "the file list does not follow the folder");
     }
 
@@ -679,8 +680,8 @@ private:
                                             "Other/Other.INI", "Other",        ".",
                                             "clock.bmp",       "pipe.bmp"};
         const QString path = QDir::cleanPath(ThemeDir() + "/" + items[Random(std::size(items))]);
-        QWidget *const over[] = {form_.get(), form_->TreeView1, form_->ObjectProps,
-                                 form_->FileListBox1};
+        QWidget *const over[] = {form_.get(), ui::TreeView1(*form_), ui::ObjectProps(*form_),
+                                 ui::FileListBox1(*form_)};
         Note(QFileInfo(path).fileName());
         const bool themeFile = path.endsWith(".INI");
         const bool folder = QFileInfo(path).isDir();
@@ -689,12 +690,12 @@ private:
                         Qt::CopyAction | Qt::MoveAction, over[Random(std::size(over))]);
         Expect(taken == (themeFile || folder), taken ? "a drop was taken" : "a drop was refused");
         if (themeFile || folder) {
-            Expect(QString::fromStdString(form_->DirectoryListBox1->Directory()) ==
+            Expect(QString::fromStdString(ui::DirectoryListBox1(*form_)->Directory()) ==
                        (folder ? path : QFileInfo(path).absolutePath()),
                    "the drop does not open its folder");
         }
         if (themeFile) {
-            Expect(form_->FileListBox1->FileName() == path, "the dropped file is not chosen");
+            Expect(ui::FileListBox1(*form_)->FileName() == path, "the dropped file is not chosen");
             FileRead();
         }
     }
@@ -741,12 +742,13 @@ private:
             closeRequested_ = true;
         }
         if (Chance(30)) {
-            const int row = form_->FileListBox1->currentRow();
-            QTest::keyClick(form_->FileListBox1, Qt::Key_Down);
-            QTest::keyClick(form_->TreeView1, Qt::Key_F2);
+            const int row = ui::FileListBox1(*form_)->currentRow();
+            QTest::keyClick(ui::FileListBox1(*form_), Qt::Key_Down);
+            QTest::keyClick(ui::TreeView1(*form_), Qt::Key_F2);
             Expect(!DragAndDrop(*form_, *Carrying({QUrl::fromLocalFile(ThemeDir() + "/Other")})),
                    "a drop was taken while a command runs");
-            Expect(form_->FileListBox1->currentRow() == row, "input reached a running command");
+            Expect(ui::FileListBox1(*form_)->currentRow() == row,
+                   "input reached a running command");
         }
         // Resizing is no input: the layout follows while the command runs.
         if (Chance(10))
@@ -788,34 +790,35 @@ private:
         TForm1 &form = *form_;
         Expect(form.isVisible(), "the window is gone");
         Expect(!form.Runner().IsRunning(), "a command is still running");
-        Expect(form.Analyse->isEnabled() == expected_.analyse, "Analyse in the wrong state");
-        Expect(form.Exporttofile->isEnabled() == expected_.exportFile, "Export in the wrong state");
-        Expect(form.AddProperties->isEnabled() == expected_.addProperties,
+        Expect(ui::Analyse(form)->isEnabled() == expected_.analyse, "Analyse in the wrong state");
+        Expect(ui::Exporttofile(form)->isEnabled() == expected_.exportFile,
+               "Export in the wrong state");
+        Expect(ui::AddProperties(form)->isEnabled() == expected_.addProperties,
                "Add Properties in the wrong state");
-        Expect(form.Button1->isEnabled() == expected_.sort, "Sort in the wrong state");
+        Expect(ui::Button1(form)->isEnabled() == expected_.sort, "Sort in the wrong state");
         Expect(CursorShown() == expected_.cursor, "another cursor is shown");
-        Expect(form.AddToTree->isEnabled() && form.AddTexttoID->isEnabled() &&
-                   form.AddToTree->isHidden() && form.AddTexttoID->isHidden() &&
-                   form.Button1->isHidden(),
+        Expect(ui::AddToTree(form)->isEnabled() && ui::AddTexttoID(form)->isEnabled() &&
+                   ui::AddToTree(form)->isHidden() && ui::AddTexttoID(form)->isHidden() &&
+                   ui::Button1(form)->isHidden(),
                "a hidden button changed");
-        Expect(form.LayoutPanel1->geometry() == form.rect(),
+        Expect(ui::LayoutPanel1(form)->geometry() == form.rect(),
                "LayoutPanel1 does not fill the window");
-        Expect(form.StatusBar1->geometry().bottom() == form.height() - 2,
+        Expect(ui::StatusBar1(form)->geometry().bottom() == form.height() - 2,
                "the status bar is not at the bottom");
-        Expect(form.StatusBar1->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
-        CheckRoot(*form.TreeView1, expected_.treeRoot, "TreeView1");
+        Expect(ui::StatusBar1(form)->Panel(0)->width() == 200, "status panel 0 is not 200 wide");
+        CheckRoot(*ui::TreeView1(form), expected_.treeRoot, "TreeView1");
         if (expected_.propsRoot)
-            CheckRoot(*form.ObjectProps, *expected_.propsRoot, "ObjectProps");
+            CheckRoot(*ui::ObjectProps(form), *expected_.propsRoot, "ObjectProps");
         else
             Expect(form.Workspace().PropertyOutline.NodeCount() == 0, "ObjectProps is not empty");
-        CheckShownOutline(*form.TreeView1);
-        CheckShownOutline(*form.ObjectProps);
-        const QString status0 = form.StatusBar1->PanelText(0);
-        const QString status1 = form.StatusBar1->PanelText(1);
+        CheckShownOutline(*ui::TreeView1(form));
+        CheckShownOutline(*ui::ObjectProps(form));
+        const QString status0 = ui::StatusBar1(form)->PanelText(0);
+        const QString status1 = ui::StatusBar1(form)->PanelText(1);
         Expect(kStatus0.match(status0).hasMatch(), "unknown status: " + status0);
         Expect(kStatus1.match(status1).hasMatch(), "unknown status: " + status1);
-        Expect(form.VLImage->size() == form.VLImage->pixmap().size() ||
-                   form.VLImage->pixmap().isNull(),
+        Expect(ui::VLImage(form)->size() == ui::VLImage(form)->pixmap().size() ||
+                   ui::VLImage(form)->pixmap().isNull(),
                "the picture is not shown at its size");
     }
 
