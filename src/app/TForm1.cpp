@@ -692,7 +692,7 @@ void TForm1::ShellLaunch(const std::string &file, const std::string &, const std
                          int)
 {
     // Without this the user would see nothing happen.
-    if (!opener_(QString::fromStdString(file), QString::fromStdString(folder)))
+    if (!opener_(file, folder))
         StatusBar1->SetPanelText(1, QStringLiteral("The desktop has no program to open %1")
                                         .arg(vl::ReadableFileName(file)));
 }

@@ -68,10 +68,16 @@ public:
     CommandRunner &Runner() const { return *runner_; }
     // Replaces the desktop's document opener (tests). An opener that returns nothing is taken
     // to have opened every document.
+    // One that takes texts gets the names as UTF-8 text.
     template <typename Opener> void SetDocumentOpener(Opener opener)
     {
-        if constexpr (std::is_void_v<std::invoke_result_t<Opener &, QString, QString>>) {
-            opener_ = [opener](const QString &file, const QString &folder) mutable {
+        if constexpr (!std::is_invocable_v<Opener &, std::string, std::string>) {
+            SetDocumentOpener([opener](const std::string &file, const std::string &folder) mutable {
+                return opener(QString::fromStdString(file), QString::fromStdString(folder));
+            });
+        } else if constexpr (std::is_void_v<
+                                 std::invoke_result_t<Opener &, std::string, std::string>>) {
+            opener_ = [opener](const std::string &file, const std::string &folder) mutable {
                 opener(file, folder);
                 return true;
             };

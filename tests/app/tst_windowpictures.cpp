@@ -2,6 +2,7 @@
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/desktop/DocumentOpener.h"
 #include "core/text/FileNameText.h"
 #include "support/MessageBoxCloser.h"
 #include "support/TestPictures.h"
@@ -146,6 +147,17 @@ void TestWindowPictures::namesNotUtf8ShownReadably()
              shown + QString::fromUtf8("Lost\xc3\xa9.bmp"));
     QCOMPARE(model.index(1, 0, clock).data(Qt::ToolTipRole).toString(),
              shown + QString::fromUtf8("Raw\xc3\xa9.bmp"));
+    // The desktop gets the picture by the bytes of its name.
+    std::vector<std::string> opened;
+    form.SetDocumentOpener(
+        [&opened](const std::string &file, const std::string &) { opened.push_back(file); });
+    Select(form, "IMAGEFILE RAW\xe9.bmp");
+    form.ObjectPropsMouseDown(Qt::RightButton);
+    QCOMPARE(opened, std::vector<std::string>{picture});
+    const QUrl url = DocumentUrl(picture);
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString(),
+             picture);
     Select(form, "IMAGEFILE Lost\xe9.bmp");
     MessageBoxCloser closer;
     form.ObjectPropsClick();
