@@ -370,6 +370,13 @@ void TForm1::RunExplainedCommand(const std::function<void()> &command)
         ShowFailureCause();
 }
 
+std::shared_ptr<const std::string> TForm1::ReadThemeBytes() const
+{
+    // The report explains the theme as the window read it, not as the file may be now.
+    return workspace_.ThemeFile == vl::FileNameBytes(themePath_) ? workspace_.ThemeBytes()
+                                                                 : nullptr;
+}
+
 void TForm1::ShowFailureCause()
 {
     if (themePath_.isEmpty())
@@ -379,7 +386,7 @@ void TForm1::ShowFailureCause()
         const vl::ThemeProblems problems = vl::CheckTheme(
             vl::FileNameBytes(themePath_), std::string(),
             [](const QString &, const std::string &) { return QString(); },
-            workspace_.Memory.Limit());
+            workspace_.Memory.Limit(), ReadThemeBytes());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
             StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
                                             .arg(cause->line)
@@ -583,7 +590,8 @@ void TForm1::ShowProblems()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool checked = RunCommand([&] {
         // Pictures beside the theme, as the preview and --check look for them.
-        problems = vl::CheckTheme(vl::FileNameBytes(path), std::string(), PictureLoader::ProblemOf);
+        problems = vl::CheckTheme(vl::FileNameBytes(path), std::string(), PictureLoader::ProblemOf,
+                                  0, ReadThemeBytes());
     });
     QGuiApplication::restoreOverrideCursor();
     if (!checked)

@@ -167,6 +167,8 @@ private:
     void ShowFailureCause();
     void MoveToFolder(const std::string &folder);
     void LookUpThemeFolder();
+    // The bytes of the theme the report is about, when the window holds them.
+    std::shared_ptr<const std::string> ReadThemeBytes() const;
     void PreviewSelectedImage();
     void EditSelectedImage(Qt::MouseButton button);
     QPushButton *ButtonOf(vl::ThemeCommand button) const;

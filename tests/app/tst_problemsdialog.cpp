@@ -49,6 +49,7 @@ private slots:
     void standInEditorGetsFileAndLine();
     void dialogKeepsItsSize();
     void treeMenuOffersTheReport();
+    void reportExplainsTheThemeAsRead();
 
 private:
     QTemporaryDir config_;
@@ -207,6 +208,29 @@ void TestProblemsDialog::treeMenuOffersTheReport()
     // The report runs on its own lists: the window's status and outline are as they were.
     QCOMPARE(ui::StatusBar1(form)->PanelText(0), status);
     QCOMPARE(form.Workspace().ObjectOutline.NodeCount(), 1);
+}
+
+void TestProblemsDialog::reportExplainsTheThemeAsRead()
+{
+    // The report works on the bytes the window read, not on the file again: a file changed
+    // or gone since is explained as the outline shows it.
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("Changed.INI");
+    WriteFileBytes(theme, ReadFileBytes(fixturePath("check/mixed-line-ends.INI")));
+    TForm1 form;
+    form.FileListBox1DblClick(theme);
+    QVERIFY(QFile::remove(theme));
+    QStringList lines;
+    WhenShown(
+        [&](QWidget *dialog) {
+            auto *problems = qobject_cast<ProblemsDialog *>(dialog);
+            QVERIFY(problems != nullptr);
+            lines = Column(problems->Table(), ProblemsDialog::LineColumn);
+            problems->reject();
+        },
+        false);
+    form.ShowProblems();
+    QCOMPARE(lines, (QStringList{"7", "9", "11"}));
 }
 
 QTEST_MAIN(TestProblemsDialog)

@@ -14,9 +14,10 @@ ThemeCommands::ThemeCommands(ThemeWorkspace &workspace, CommandHost &host)
 {
 }
 
-void ThemeCommands::ReadTheme(const std::string &path, ThemeReadObserver *observer)
+void ThemeCommands::ReadTheme(const std::string &path, ThemeReadObserver *observer,
+                              std::shared_ptr<const std::string> bytes)
 {
-    ReadThemeFile(ws_, host_, path, observer);
+    ReadThemeFile(ws_, host_, path, observer, std::move(bytes));
 }
 
 void ThemeCommands::Analyse()

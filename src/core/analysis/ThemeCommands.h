@@ -5,6 +5,7 @@
 #include "core/analysis/ThemeWorkspace.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vl {
@@ -18,8 +19,9 @@ public:
     ThemeCommands(ThemeWorkspace &workspace, CommandHost &host);
 
     // Reads the theme file at path into ThemeLines and enables Analyse; observer, when
-    // given, is told of every line read.
-    void ReadTheme(const std::string &path, ThemeReadObserver *observer = nullptr);
+    // given, is told of every line read. With bytes, they are the file as read already.
+    void ReadTheme(const std::string &path, ThemeReadObserver *observer = nullptr,
+                   std::shared_ptr<const std::string> bytes = nullptr);
     // Parent scan, object outline, sort, comments, copy into the property outline.
     void Analyse();
     void ScanParents();

@@ -37,7 +37,7 @@ void KeepThemeLine(TextList &themeLines, std::string_view line, bool &inComment)
 }
 
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
-                   ThemeReadObserver *observer)
+                   ThemeReadObserver *observer, std::shared_ptr<const std::string> bytes)
 {
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Phase, "Reading Theme File...");
@@ -48,7 +48,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     workspace.ParentLines.Clear();
 
     // The kept lines are views into the file's bytes, held once however often a line is kept.
-    ThemeTextFile file(path);
+    ThemeTextFile file = bytes ? ThemeTextFile(std::move(bytes)) : ThemeTextFile(path);
     workspace.ThemeLines.HoldBlock(file.Block());
     bool inComment = false;
     std::string_view line;

@@ -24,8 +24,10 @@ public:
 
 // Empties the working lists, cuts ObjectOutline back to its root and keeps in ThemeLines the
 // lines of the theme file that the analysis looks at; then enables Analyse.
+// With bytes, the file at path is not read again: bytes are its contents as read already.
 void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::string &path,
-                   ThemeReadObserver *observer = nullptr);
+                   ThemeReadObserver *observer = nullptr,
+                   std::shared_ptr<const std::string> bytes = nullptr);
 
 // Deletes the node at position 1 until only the first node is left.
 void CutBackToFirstNode(OutlineTree &tree);

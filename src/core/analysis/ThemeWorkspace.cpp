@@ -45,4 +45,11 @@ ThemeLineIndex &ThemeWorkspace::LineIndex() const
     return *lineIndex_;
 }
 
+std::shared_ptr<const std::string> ThemeWorkspace::ThemeBytes() const
+{
+    if (ThemeFile.empty() || ThemeLines.Blocks().empty())
+        return nullptr;
+    return ThemeLines.Blocks().front();
+}
+
 } // namespace vl

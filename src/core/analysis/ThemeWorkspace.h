@@ -35,6 +35,8 @@ struct ThemeWorkspace
     std::string CurrentThemeDir;
     // The theme file last read whole (its bytes), empty before.
     std::string ThemeFile;
+    // What that file held as it was read; null before.
+    std::shared_ptr<const std::string> ThemeBytes() const;
     // Where the image entries' pictures are: beside the theme file whose lines they came
     // from, so that a theme opened from anywhere shows its own pictures. Before any entry,
     // beside the theme last read, and the current theme folder before any theme.

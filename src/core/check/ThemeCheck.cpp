@@ -56,9 +56,11 @@ class ThemeChecker
 {
 public:
     ThemeChecker(const std::string &path, const std::string &pictureFolder,
-                 const PictureProbe &probe, std::size_t maxMemory)
-        : path_(path), pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder),
-          probe_(probe), commands_(ws_, host_), lines_(ws_.ThemeLines)
+                 const PictureProbe &probe, std::size_t maxMemory,
+                 std::shared_ptr<const std::string> bytes)
+        : path_(path), bytes_(std::move(bytes)),
+          pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder), probe_(probe),
+          commands_(ws_, host_), lines_(ws_.ThemeLines)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
@@ -71,7 +73,7 @@ public:
 
     ThemeProblems Run()
     {
-        commands_.ReadTheme(path_, &lines_);
+        commands_.ReadTheme(path_, &lines_, std::move(bytes_));
         problems_ = lines_.Problems();
         const bool analysed = Analyse();
         if (built_) {
@@ -148,6 +150,7 @@ private:
     }
 
     std::string path_;
+    std::shared_ptr<const std::string> bytes_;
     std::string pictureFolder_;
     const PictureProbe &probe_;
     ThemeWorkspace ws_;
@@ -162,9 +165,10 @@ private:
 } // namespace
 
 ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
-                         const PictureProbe &probe, std::size_t maxMemory)
+                         const PictureProbe &probe, std::size_t maxMemory,
+                         std::shared_ptr<const std::string> bytes)
 {
-    return ThemeChecker(path, pictureFolder, probe, maxMemory).Run();
+    return ThemeChecker(path, pictureFolder, probe, maxMemory, std::move(bytes)).Run();
 }
 
 } // namespace vl

@@ -3,6 +3,7 @@
 #include "core/check/PictureCheck.h"
 #include "core/check/ThemeProblem.h"
 
+#include <memory>
 #include <string>
 
 namespace vl {
@@ -14,7 +15,9 @@ namespace vl {
 // is empty; probe tries to load them. Problems come ordered by line.
 // Fails with EFileError when the file cannot be read; a theme the analysis cannot hold
 // (the outline's memory budget, maxMemory bytes when not 0) fails with the analysis's own error.
+// With bytes, the file is not read again: they are what it held when it was read.
 ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
-                         const PictureProbe &probe, std::size_t maxMemory = 0);
+                         const PictureProbe &probe, std::size_t maxMemory = 0,
+                         std::shared_ptr<const std::string> bytes = nullptr);
 
 } // namespace vl

@@ -17,6 +17,8 @@ class ThemeTextFile
 public:
     // Fails with EFileError when the file cannot be opened or read.
     explicit ThemeTextFile(const std::string &path);
+    // The bytes of a theme file read already.
+    explicit ThemeTextFile(std::shared_ptr<const std::string> block) : block_(std::move(block)) {}
 
     // The next line into line, a view into Block(); false after the last one.
     bool ReadLine(std::string_view &line);
