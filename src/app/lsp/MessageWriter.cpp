@@ -1,0 +1,37 @@
+#include "app/lsp/MessageWriter.h"
+
+#include <QFileDevice>
+#include <QJsonDocument>
+
+namespace vl::lsp {
+
+QByteArray FramedMessage(const QJsonObject &message)
+{
+    const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+bool MessageWriter::Write(const QJsonObject &message)
+{
+    const QByteArray frame = FramedMessage(message);
+    const std::lock_guard lock(mutex_);
+    if (failed_)
+        return false;
+    qsizetype written = 0;
+    while (written < frame.size()) {
+        const qint64 result = out_.write(frame.constData() + written, frame.size() - written);
+        if (result <= 0) {
+            failed_ = true;
+            return false;
+        }
+        written += result;
+    }
+    // Nothing waits in a buffer: the client may be waiting for this very answer.
+    if (auto *file = qobject_cast<QFileDevice *>(&out_))
+        failed_ = !file->flush();
+    else if (out_.bytesToWrite() > 0)
+        failed_ = !out_.waitForBytesWritten(-1);
+    return !failed_;
+}
+
+} // namespace vl::lsp
