@@ -61,11 +61,11 @@ void TextDocument::SetText(QString text)
 
 void TextDocument::Replace(qsizetype from, qsizetype to, QStringView text)
 {
-    // Line breaks can only change from the line before the edit (a CR that ends it may meet an
-    // LF the edit puts first) to the first line break at least two characters past the edit:
-    // whether an old line start s is one still depends on the characters at s - 1 and s alone.
+    // Whether a line starts at s depends on the characters at s - 1 and s alone. So the line
+    // starts before the edit's line stand (the line before is read again: a CR that ends it may
+    // meet an LF the edit puts first), and so do those past the edit's end, shifted.
     const qsizetype firstLine = std::max<qsizetype>(LineOf(from) - 1, 0);
-    const auto kept = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), to + 1);
+    const auto kept = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), to);
     std::vector<qsizetype> tail(kept, lineStarts_.end());
     const qsizetype delta = text.size() - (to - from);
 
