@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         // In pieces, as a pipe delivers them.
         for (qsizetype i = 0; i < stream.size() && !server.Ended(); i += 61) {
-            reader.Feed(QByteArrayView(stream).sliced(i, std::min<qsizetype>(61, stream.size() - i)));
+            reader.Feed(
+                QByteArrayView(stream).sliced(i, std::min<qsizetype>(61, stream.size() - i)));
             while (!server.Ended()) {
                 const std::optional<QByteArray> body = reader.Next();
                 if (!body)

@@ -90,8 +90,7 @@ private:
     bool WaitFor(const int &counter, int count)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5),
-                                 [&] { return counter >= count; });
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return counter >= count; });
     }
 
     std::mutex mutex_;

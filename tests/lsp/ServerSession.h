@@ -111,7 +111,8 @@ public:
     {
         return WaitFor([id](const QJsonObject &message) {
                    return message.value("id") == QJsonValue(id) && !message.contains("method");
-               }).value_or(QJsonObject());
+               })
+            .value_or(QJsonObject());
     }
     // The error code of the answer to request id, or 0.
     int ErrorOf(int id) { return Answer(id).value("error").toObject().value("code").toInt(); }
@@ -175,10 +176,7 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     // How many log lines hold text.
-    int LogLines(const QString &text) const
-    {
-        return int(Log().split(u'\n').filter(text).size());
-    }
+    int LogLines(const QString &text) const { return int(Log().split(u'\n').filter(text).size()); }
 
     FakeAnalyser analyser;
 

@@ -25,16 +25,16 @@ void TestDiagnosticPublisher::oneProblem_data()
     QTest::addColumn<int>("severityNumber");
     QTest::addColumn<QList<int>>("range"); // line, start, end (UTF-16)
     // Line 1 is "PARENTID=é1😀": 13 UTF-16 units, 16 bytes in UTF-8; line 2 is empty.
-    QTest::newRow("error, a name") << ProblemSeverity::Error << LineSpan{1, 9, 11} << 1
-                                   << QList<int>{1, 9, 10};
-    QTest::newRow("warning, whole line") << ProblemSeverity::Warning << LineSpan{1} << 2
-                                         << QList<int>{1, 0, 13};
+    QTest::newRow("error, a name")
+        << ProblemSeverity::Error << LineSpan{1, 9, 11} << 1 << QList<int>{1, 9, 10};
+    QTest::newRow("warning, whole line")
+        << ProblemSeverity::Warning << LineSpan{1} << 2 << QList<int>{1, 0, 13};
     QTest::newRow("note, to the line's end")
         << ProblemSeverity::Note << LineSpan{1, 4, LineSpan::kLineEnd} << 3 << QList<int>{1, 4, 13};
-    QTest::newRow("end before start") << ProblemSeverity::Error << LineSpan{1, 5, 2} << 1
-                                      << QList<int>{1, 5, 5};
-    QTest::newRow("line past the end: the last") << ProblemSeverity::Error << LineSpan{7, 0, 1}
-                                                 << 1 << QList<int>{2, 0, 0};
+    QTest::newRow("end before start")
+        << ProblemSeverity::Error << LineSpan{1, 5, 2} << 1 << QList<int>{1, 5, 5};
+    QTest::newRow("line past the end: the last")
+        << ProblemSeverity::Error << LineSpan{7, 0, 1} << 1 << QList<int>{2, 0, 0};
 }
 
 void TestDiagnosticPublisher::oneProblem()
@@ -62,8 +62,9 @@ void TestDiagnosticPublisher::oneProblem()
     QVERIFY(!diagnostic.contains("relatedInformation"));
     const QJsonObject start = diagnostic["range"].toObject()["start"].toObject();
     const QJsonObject end = diagnostic["range"].toObject()["end"].toObject();
-    QCOMPARE((QList<int>{start["line"].toInt(), start["character"].toInt(), end["character"].toInt()}),
-             range);
+    QCOMPARE(
+        (QList<int>{start["line"].toInt(), start["character"].toInt(), end["character"].toInt()}),
+        range);
     QCOMPARE(end["line"].toInt(), range[0]);
 }
 

@@ -54,8 +54,8 @@ private slots:
 
 void TestFrameReader::splitAtEveryByteBoundary()
 {
-    const QList<QByteArray> bodies = {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
-                                      "", R"({"text":"é€😀\r\n"})"};
+    const QList<QByteArray> bodies = {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "",
+                                      R"({"text":"é€😀\r\n"})"};
     QByteArray stream = "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" +
                         Frame(bodies[0]) + Frame(bodies[1]) + Frame(bodies[2]);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
@@ -110,8 +110,8 @@ void TestFrameReader::badFramesAreSkipped_data()
     QTest::newRow("header block too long")
         << QByteArray(QByteArray("X-A: b\r\n").repeated(3000) + "\r\n") << "header block longer";
     QTest::newRow("no colon") << QByteArray("Content-Length 2\r\n\r\n{}") << "without a colon";
-    QTest::newRow("two lengths")
-        << QByteArray("Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x") << "two different";
+    QTest::newRow("two lengths") << QByteArray("Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x")
+                                 << "two different";
 }
 
 void TestFrameReader::badFramesAreSkipped()
@@ -138,14 +138,14 @@ void TestFrameReader::holdsLittleWhateverComes()
     // reader holds stays at the size of its largest body.
     Reading reading;
     FrameReader reader(kLargest, [&](const QString &line) { reading.log << line; });
-    const QList<QByteArray> streams = {"Content-Type: " + QByteArray(1 << 20, 'z'),
-                                       QByteArray(1 << 20, '\n'),
-                                       "Content-Length: 1000000000\r\n\r\n",
-                                       "Content-Length: 40" + QByteArray(100, '0') + "\r\n",
-                                       "Content-Length: 4000\r\n\r\n" + QByteArray(3999, '{')};
+    const QList<QByteArray> streams = {
+        "Content-Type: " + QByteArray(1 << 20, 'z'), QByteArray(1 << 20, '\n'),
+        "Content-Length: 1000000000\r\n\r\n", "Content-Length: 40" + QByteArray(100, '0') + "\r\n",
+        "Content-Length: 4000\r\n\r\n" + QByteArray(3999, '{')};
     for (const QByteArray &stream : streams) {
         for (qsizetype i = 0; i < stream.size(); i += 4096) {
-            reader.Feed(QByteArrayView(stream).sliced(i, std::min<qsizetype>(4096, stream.size() - i)));
+            reader.Feed(
+                QByteArrayView(stream).sliced(i, std::min<qsizetype>(4096, stream.size() - i)));
             QVERIFY(reader.Held() <= 2 * kLargest);
         }
     }

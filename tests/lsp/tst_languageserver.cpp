@@ -51,10 +51,10 @@ QStringList CodesOf(const std::optional<QJsonObject> &message)
 
 QJsonObject InitializeWithEncodings(const QJsonArray &encodings)
 {
-    return {{"processId", QJsonValue::Null},
-            {"clientInfo", QJsonObject{{"name", "test"}}},
-            {"capabilities",
-             QJsonObject{{"general", QJsonObject{{"positionEncodings", encodings}}}}}};
+    return {
+        {"processId", QJsonValue::Null},
+        {"clientInfo", QJsonObject{{"name", "test"}}},
+        {"capabilities", QJsonObject{{"general", QJsonObject{{"positionEncodings", encodings}}}}}};
 }
 
 } // namespace
@@ -134,7 +134,8 @@ void TestLanguageServer::initializeAnswersTheCapabilities()
     QFETCH(QJsonArray, offered);
     QFETCH(QString, encoding);
     ServerSession server;
-    const QJsonObject result = server.Initialize(InitializeWithEncodings(offered))["result"].toObject();
+    const QJsonObject result =
+        server.Initialize(InitializeWithEncodings(offered))["result"].toObject();
     QCOMPARE(result["serverInfo"].toObject(),
              (QJsonObject{{"name", "vlanalyse"}, {"version", kProgramVersion}}));
     const QJsonObject capabilities = result["capabilities"].toObject();
@@ -143,14 +144,15 @@ void TestLanguageServer::initializeAnswersTheCapabilities()
     QCOMPARE(sync["openClose"], QJsonValue(true));
     QCOMPARE(sync["change"], QJsonValue(2));
     QVERIFY(sync["save"].isObject());
-    for (const char *provider : {"documentSymbolProvider", "definitionProvider",
-                                 "referencesProvider", "hoverProvider", "completionProvider",
-                                 "documentLinkProvider", "renameProvider", "foldingRangeProvider",
-                                 "codeActionProvider"})
+    for (const char *provider :
+         {"documentSymbolProvider", "definitionProvider", "referencesProvider", "hoverProvider",
+          "completionProvider", "documentLinkProvider", "renameProvider", "foldingRangeProvider",
+          "codeActionProvider"})
         QVERIFY2(capabilities.contains(provider), provider);
     QCOMPARE(capabilities["codeActionProvider"].toObject()["codeActionKinds"],
              QJsonValue(QJsonArray{"quickfix"}));
-    QVERIFY(!capabilities["completionProvider"].toObject()["triggerCharacters"].toArray().isEmpty());
+    QVERIFY(
+        !capabilities["completionProvider"].toObject()["triggerCharacters"].toArray().isEmpty());
 }
 
 void TestLanguageServer::badInputLeavesTheServerAnswering_data()
@@ -163,7 +165,8 @@ void TestLanguageServer::badInputLeavesTheServerAnswering_data()
     };
     QTest::newRow("no Content-Length")
         << QByteArray("Content-Type: x\r\n\r\n{}") << 0 << "without Content-Length";
-    QTest::newRow("negative length") << QByteArray("Content-Length: -2\r\n\r\n{}") << 0 << "negative";
+    QTest::newRow("negative length")
+        << QByteArray("Content-Length: -2\r\n\r\n{}") << 0 << "negative";
     QTest::newRow("length not a number")
         << QByteArray("Content-Length: two\r\n\r\n{}") << 0 << "not a number";
     QTest::newRow("length past the budget")
@@ -171,18 +174,16 @@ void TestLanguageServer::badInputLeavesTheServerAnswering_data()
     QTest::newRow("not JSON") << Frame("{\"jsonrpc\":") << -32700 << "not JSON";
     QTest::newRow("an array") << Frame("[1]") << -32600 << "not a JSON object";
     QTest::newRow("a number") << Frame("5") << -32600 << "not a JSON object";
-    QTest::newRow("jsonrpc 1.0")
-        << Frame(R"({"jsonrpc":"1.0","id":1,"method":"shutdown"})") << -32600
-        << "must be \"2.0\"";
+    QTest::newRow("jsonrpc 1.0") << Frame(R"({"jsonrpc":"1.0","id":1,"method":"shutdown"})")
+                                 << -32600 << "must be \"2.0\"";
     QTest::newRow("id true") << request(R"("id":true,"method":"shutdown")") << -32600
-                            << "\"id\" must be";
-    QTest::newRow("id a fraction") << request(R"("id":1.5,"method":"shutdown")") << -32600
-                                  << "\"id\" must be";
-    QTest::newRow("method a number") << request(R"("id":3,"method":7)") << -32600
-                                    << "\"method\" must be";
+                             << "\"id\" must be";
+    QTest::newRow("id a fraction")
+        << request(R"("id":1.5,"method":"shutdown")") << -32600 << "\"id\" must be";
+    QTest::newRow("method a number")
+        << request(R"("id":3,"method":7)") << -32600 << "\"method\" must be";
     QTest::newRow("params a string")
-        << request(R"("id":3,"method":"shutdown","params":"x")") << -32600
-        << "\"params\" must be";
+        << request(R"("id":3,"method":"shutdown","params":"x")") << -32600 << "\"params\" must be";
     QTest::newRow("unknown request")
         << request(R"("id":3,"method":"textDocument/unheardOf")") << -32601 << "unheardOf";
     QTest::newRow("unknown request with $/")
@@ -191,19 +192,24 @@ void TestLanguageServer::badInputLeavesTheServerAnswering_data()
         << request(R"("id":3,"method":"textDocument/hover","params":[])") << -32602
         << "params: an object expected";
     QTest::newRow("line a string")
-        << request(R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":"0","character":0}})")
+        << request(
+               R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":"0","character":0}})")
         << -32602 << "position.line";
     QTest::newRow("negative character")
-        << request(R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":0,"character":-1}})")
+        << request(
+               R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":0,"character":-1}})")
         << -32602 << "position.character";
     QTest::newRow("position outside")
-        << request(R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":9,"character":0}})")
+        << request(
+               R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:THEME.INI"},"position":{"line":9,"character":0}})")
         << -32602 << "outside";
     QTest::newRow("range outside")
-        << request(R"("id":3,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"untitled:THEME.INI"},"range":{"start":{"line":0,"character":0},"end":{"line":5,"character":0}},"context":{"diagnostics":[]}})")
+        << request(
+               R"("id":3,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"untitled:THEME.INI"},"range":{"start":{"line":0,"character":0},"end":{"line":5,"character":0}},"context":{"diagnostics":[]}})")
         << -32602 << "range.end";
     QTest::newRow("document not open")
-        << request(R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:OTHER"},"position":{"line":0,"character":0}})")
+        << request(
+               R"("id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"untitled:OTHER"},"position":{"line":0,"character":0}})")
         << -32602 << "not an open document";
     QTest::newRow("second initialize")
         << request(R"("id":3,"method":"initialize","params":{"capabilities":{}})") << -32600
@@ -244,18 +250,21 @@ void TestLanguageServer::badInputLeavesTheServerAnswering()
 void TestLanguageServer::requestsBeforeInitializeAndAfterShutdown()
 {
     ServerSession server;
-    QCOMPARE(server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
-             -32002);
+    QCOMPARE(
+        server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
+        -32002);
     server.Open(kUri, QStringLiteral("BAD")); // dropped: not initialized
     QVERIFY(server.Initialize().contains("result"));
-    QCOMPARE(server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
-             -32602);
+    QCOMPARE(
+        server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
+        -32602);
     QCOMPARE(server.LogLines("Dropped textDocument/didOpen"), 1);
     QCOMPARE(server.analyser.Started(), 0);
 
     QVERIFY(server.Answer(server.Request("shutdown")).contains("result"));
-    QCOMPARE(server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
-             -32600);
+    QCOMPARE(
+        server.ErrorOf(server.Request("textDocument/hover", HoverParams(kUri, Position(0, 0)))),
+        -32600);
     QCOMPARE(server.ErrorOf(server.Request("shutdown")), -32600);
     server.Notify("exit");
     QCOMPARE(server.WaitForExit(), 0);
@@ -304,7 +313,8 @@ void TestLanguageServer::editsFollowTheText_data()
     QTest::addColumn<QString>("lineEnd");
     QTest::addColumn<QJsonArray>("offered");
     QTest::addColumn<int>("column"); // after "😀=" in the client's encoding
-    for (const QString &lineEnd : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+    for (const QString &lineEnd :
+         {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
         const QByteArray name = lineEnd == "\r\n" ? "CR LF" : lineEnd == "\n" ? "LF" : "CR";
         QTest::newRow(name + ", UTF-16") << lineEnd << QJsonArray() << 3;
         QTest::newRow(name + ", UTF-8") << lineEnd << QJsonArray{"utf-8"} << 5;
@@ -321,8 +331,9 @@ void TestLanguageServer::editsFollowTheText()
     server.Open(kUri, "first" + lineEnd + "😀=" + lineEnd + "BAD");
     QCOMPARE(DiagnosticsOf(server.Diagnostics(kUri, 1)).size(), 1);
     // Insert on line 1 after the non-BMP character, and take the last line's word away.
-    server.Change(kUri, 2, {Insert(1, column, "BAD"), QJsonObject{{"range", Range(2, 0, 2, 3)},
-                                                                   {"text", "ok"}}});
+    server.Change(
+        kUri, 2,
+        {Insert(1, column, "BAD"), QJsonObject{{"range", Range(2, 0, 2, 3)}, {"text", "ok"}}});
     const QJsonArray diagnostics = DiagnosticsOf(server.Diagnostics(kUri, 2));
     QCOMPARE(diagnostics.size(), 1);
     QCOMPARE(diagnostics[0].toObject()["range"].toObject(), Range(1, column, 1, column + 3));
@@ -356,7 +367,8 @@ void TestLanguageServer::closingDuringAnAnalysis()
     server.analyser.Hold();
     server.Open(kUri, QStringLiteral("BAD"), 1);
     QVERIFY(server.analyser.WaitStarted(1));
-    server.Notify("textDocument/didClose", QJsonObject{{"textDocument", QJsonObject{{"uri", kUri}}}});
+    server.Notify("textDocument/didClose",
+                  QJsonObject{{"textDocument", QJsonObject{{"uri", kUri}}}});
     const std::optional<QJsonObject> cleared = server.Diagnostics(kUri);
     QVERIFY(cleared);
     QVERIFY(DiagnosticsOf(cleared).isEmpty());
@@ -374,8 +386,7 @@ void TestLanguageServer::aPauseInTypingAnalysesTheLastTextOnly()
     server.Initialize();
     // Typed faster than the pause: one write holds the opening and three edits.
     const auto notification = [](const QString &method, const QJsonObject &params) {
-        return vl::lsp::FramedMessage(
-            {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+        return vl::lsp::FramedMessage({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
     };
     QByteArray typing = notification(
         "textDocument/didOpen",
@@ -383,10 +394,9 @@ void TestLanguageServer::aPauseInTypingAnalysesTheLastTextOnly()
           QJsonObject{{"uri", kUri}, {"languageId", "theme"}, {"version", 1}, {"text", ""}}}});
     for (int version = 2; version <= 4; ++version) {
         const QString letter = QStringLiteral("BAD").mid(version - 2, 1);
-        typing += notification(
-            "textDocument/didChange",
-            {{"textDocument", QJsonObject{{"uri", kUri}, {"version", version}}},
-             {"contentChanges", QJsonArray{Insert(0, version - 2, letter)}}});
+        typing += notification("textDocument/didChange",
+                               {{"textDocument", QJsonObject{{"uri", kUri}, {"version", version}}},
+                                {"contentChanges", QJsonArray{Insert(0, version - 2, letter)}}});
     }
     server.SendRaw(typing);
     QCOMPARE(DiagnosticsOf(server.Diagnostics(kUri, 4)).size(), 1);

@@ -91,13 +91,13 @@ void TestNeovimClient::openEditAndStop()
     environment.insert(QStringLiteral("VL_THEME"), dir.filePath(QStringLiteral("THEME.INI")));
     environment.insert(QStringLiteral("VL_RESULT"), dir.filePath(QStringLiteral("result.json")));
     // Neovim's log, state and data stay in the temporary folder.
-    for (const char *variable : {"XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+    for (const char *variable :
+         {"XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         environment.insert(QString::fromLatin1(variable), dir.path());
-    const ProgramResult run =
-        RunProgram(nvim,
-                   {"--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
-                    "luafile " + dir.filePath(QStringLiteral("script.lua"))},
-                   environment);
+    const ProgramResult run = RunProgram(nvim,
+                                         {"--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
+                                          "luafile " + dir.filePath(QStringLiteral("script.lua"))},
+                                         environment);
     QVERIFY2(run.started && run.exitCode == 0, run.err.constData());
 
     QFile resultFile(dir.filePath(QStringLiteral("result.json")));

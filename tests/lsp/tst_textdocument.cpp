@@ -103,10 +103,11 @@ void TestTextDocument::incrementalEdits_data()
         << "one\ntwo" << utf16 << QList{Edit(1, 0, 1, 3, "2"), Edit(0, 0, 0, 3, "1\n1b")}
         << "1\n1b\n2";
     QTest::newRow("whole text, then a range")
-        << "old" << utf16 << QList{ContentChange{std::nullopt, "new\r\ntext"}, Edit(1, 0, 1, 4, "T")}
-        << "new\r\nT";
+        << "old" << utf16
+        << QList{ContentChange{std::nullopt, "new\r\ntext"}, Edit(1, 0, 1, 4, "T")} << "new\r\nT";
     QTest::newRow("end of text as the line after the last")
-        << "a\n" << utf16 << QList{Edit(1, 0, 2, 0, "b\n")} << "a\nb\n";
+        << "a\n"
+        << utf16 << QList{Edit(1, 0, 2, 0, "b\n")} << "a\nb\n";
 }
 
 void TestTextDocument::incrementalEdits()
@@ -164,8 +165,10 @@ void TestTextDocument::positions_data()
     QTest::newRow("past the line's end") << utf16 << qint64(0) << qint64(50) << qsizetype(4);
     QTest::newRow("empty line") << utf16 << qint64(1) << qint64(3) << qsizetype(6);
     QTest::newRow("last line") << utf8 << qint64(2) << qint64(1) << qsizetype(8);
-    QTest::newRow("the line after the last, at 0") << utf16 << qint64(3) << qint64(0) << qsizetype(8);
-    QTest::newRow("the line after the last, further") << utf16 << qint64(3) << qint64(1) << qsizetype(-1);
+    QTest::newRow("the line after the last, at 0")
+        << utf16 << qint64(3) << qint64(0) << qsizetype(8);
+    QTest::newRow("the line after the last, further")
+        << utf16 << qint64(3) << qint64(1) << qsizetype(-1);
     QTest::newRow("two lines after") << utf16 << qint64(4) << qint64(0) << qsizetype(-1);
 }
 
@@ -190,9 +193,8 @@ void TestTextDocument::editOutsideTheTextPutsItOutOfStep()
 {
     OpenDocument document;
     document.text.SetText("a\nb");
-    ChangeReport report =
-        ApplyChanges(document, 2, {Edit(0, 0, 0, 0, "1"), Edit(5, 0, 5, 0, "lost")},
-                     PositionEncoding::Utf16);
+    ChangeReport report = ApplyChanges(
+        document, 2, {Edit(0, 0, 0, 0, "1"), Edit(5, 0, 5, 0, "lost")}, PositionEncoding::Utf16);
     QVERIFY(report.lostStep);
     QCOMPARE(report.skipped.size(), 1);
     QVERIFY(!document.inStep);
@@ -203,9 +205,9 @@ void TestTextDocument::editOutsideTheTextPutsItOutOfStep()
     QCOMPARE(report.skipped.size(), 1);
     QCOMPARE(document.text.Text(), QStringLiteral("1a\nb"));
 
-    report = ApplyChanges(document, 4,
-                          {ContentChange{std::nullopt, "whole"}, Edit(0, 5, 0, 5, "!")},
-                          PositionEncoding::Utf16);
+    report =
+        ApplyChanges(document, 4, {ContentChange{std::nullopt, "whole"}, Edit(0, 5, 0, 5, "!")},
+                     PositionEncoding::Utf16);
     QVERIFY(document.inStep);
     QCOMPARE(document.text.Text(), QStringLiteral("whole!"));
     QCOMPARE(document.version, qint64(4));

@@ -37,7 +37,8 @@ void TestThemeText::bytesOfTheEditorsText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("utf8");
-    QTest::newRow("ASCII, LF") << "OBJECT\nOBJID=a\n" << QByteArray("OBJECT\r\nOBJID=a\r\n") << false;
+    QTest::newRow("ASCII, LF") << "OBJECT\nOBJID=a\n"
+                               << QByteArray("OBJECT\r\nOBJID=a\r\n") << false;
     QTest::newRow("CR and CR LF") << "a\rb\r\nc" << QByteArray("a\r\nb\r\nc") << false;
     QTest::newRow("Latin-1 letters")
         << QStringLiteral("é\u00FF") + QChar(0) << QByteArray("\xE9\xFF\x00", 3) << false;
@@ -47,7 +48,11 @@ void TestThemeText::bytesOfTheEditorsText_data()
     QTest::newRow("non-BMP") << "€😀" << QByteArray("\xE2\x82\xAC\xF0\x9F\x98\x80") << true;
     QTest::newRow("lone surrogate as U+FFFD")
         << QString(QChar(0xD800)) << QByteArray("\xEF\xBF\xBD") << true;
-    QTest::newRow("code 26 kept") << "a\x1A" "b" << QByteArray("a\x1A" "b") << false;
+    QTest::newRow("code 26 kept") << "a\x1A"
+                                     "b"
+                                  << QByteArray("a\x1A"
+                                                "b")
+                                  << false;
 }
 
 void TestThemeText::bytesOfTheEditorsText()
@@ -65,9 +70,11 @@ void TestThemeText::bytesOfTheEditorsText()
         const size_t end = line + 1 < theme.lineStarts.size() ? theme.lineStarts[line + 1] - 2
                                                               : theme.bytes.size();
         const std::string_view bytesOfLine =
-            std::string_view(theme.bytes).substr(theme.lineStarts[line], end - theme.lineStarts[line]);
+            std::string_view(theme.bytes)
+                .substr(theme.lineStarts[line], end - theme.lineStarts[line]);
         if (!text.contains(QChar(0xD800)))
-            QCOMPARE(DecodeThemeBytes(bytesOfLine, utf8), document.Line(qsizetype(line)).toString());
+            QCOMPARE(DecodeThemeBytes(bytesOfLine, utf8),
+                     document.Line(qsizetype(line)).toString());
     }
 }
 
@@ -120,7 +127,8 @@ void TestThemeText::localPaths_data()
     QTest::addColumn<QString>("uri");
     QTest::addColumn<std::string>("path"); // empty: none
     QTest::newRow("plain") << "file:///home/a/THEME.INI" << std::string("/home/a/THEME.INI");
-    QTest::newRow("percent") << "file:///a%20b/%C3%A9%e9.ini" << std::string("/a b/\xC3\xA9\xE9.ini");
+    QTest::newRow("percent") << "file:///a%20b/%C3%A9%e9.ini"
+                             << std::string("/a b/\xC3\xA9\xE9.ini");
     QTest::newRow("localhost") << "file://localhost/t.ini" << std::string("/t.ini");
     QTest::newRow("no authority") << "file:/t.ini" << std::string("/t.ini");
     QTest::newRow("scheme case") << "FILE:///t.ini" << std::string("/t.ini");
@@ -178,7 +186,8 @@ void TestThemeText::lineEndsOfWhatIsNoFile()
 {
     QTemporaryDir dir;
     QString error;
-    QVERIFY(!ReadDiskLineEnds(QFile::encodeName(dir.filePath("missing.ini")).toStdString(), &error));
+    QVERIFY(
+        !ReadDiskLineEnds(QFile::encodeName(dir.filePath("missing.ini")).toStdString(), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!ReadDiskLineEnds(QFile::encodeName(dir.path()).toStdString(), &error));
     QCOMPARE(error, QStringLiteral("not a regular file"));

@@ -48,20 +48,20 @@ struct AnalysedProblem
 
 struct ImageLine
 {
-    LineSpan path;              // where the path stands on its line
-    std::string themePath;      // as the theme writes it
-    std::string resolvedPath;   // the file the preview shows, or empty when none is found
+    LineSpan path;            // where the path stands on its line
+    std::string themePath;    // as the theme writes it
+    std::string resolvedPath; // the file the preview shows, or empty when none is found
 };
 
 // One object of the theme, whether the outline holds it or not.
 struct AnalysedObject
 {
-    std::string name;       // its identifier
-    LineSpan identifier;    // the identifier on its identifier line
-    std::string parentName; // the parent identifier it names
-    LineSpan parent;        // that name on its parent line; line -1 when it has none
-    qint64 firstLine = 0;   // its object line
-    qint64 lastLine = 0;    // its closing line, or the last line it reaches
+    std::string name;             // its identifier
+    LineSpan identifier;          // the identifier on its identifier line
+    std::string parentName;       // the parent identifier it names
+    LineSpan parent;              // that name on its parent line; line -1 when it has none
+    qint64 firstLine = 0;         // its object line
+    qint64 lastLine = 0;          // its closing line, or the last line it reaches
     qint64 commentFirstLine = -1; // its comment block, or -1
     qint64 commentLastLine = -1;
     std::vector<ImageLine> images;

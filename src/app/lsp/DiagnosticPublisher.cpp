@@ -35,9 +35,8 @@ QJsonObject Range(const ThemeDocumentSnapshot &snapshot, const LineSpan &span,
 {
     const qint64 line = std::clamp<qint64>(span.line, 0, snapshot.text.LineCount() - 1);
     const qsizetype start = snapshot.ClientColumn(line, span.startByte, encoding);
-    const qsizetype end =
-        std::max(start, snapshot.ClientColumn(line, std::max(span.startByte, span.endByte),
-                                              encoding));
+    const qsizetype end = std::max(
+        start, snapshot.ClientColumn(line, std::max(span.startByte, span.endByte), encoding));
     return {{QStringLiteral("start"), Position(line, start)},
             {QStringLiteral("end"), Position(line, end)}};
 }
@@ -45,8 +44,7 @@ QJsonObject Range(const ThemeDocumentSnapshot &snapshot, const LineSpan &span,
 QJsonObject Notification(const QString &uri, const QJsonArray &diagnostics,
                          std::optional<qint64> version)
 {
-    QJsonObject params{{QStringLiteral("uri"), uri},
-                       {QStringLiteral("diagnostics"), diagnostics}};
+    QJsonObject params{{QStringLiteral("uri"), uri}, {QStringLiteral("diagnostics"), diagnostics}};
     if (version)
         params.insert(QStringLiteral("version"), *version);
     return {{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},

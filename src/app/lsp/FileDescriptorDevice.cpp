@@ -7,9 +7,7 @@
 
 namespace vl::lsp {
 
-FileDescriptorDevice::FileDescriptorDevice(int fd, QObject *parent) : QIODevice(parent), fd_(fd)
-{
-}
+FileDescriptorDevice::FileDescriptorDevice(int fd, QObject *parent) : QIODevice(parent), fd_(fd) {}
 
 qint64 FileDescriptorDevice::readData(char *data, qint64 maxSize)
 {

@@ -45,7 +45,8 @@ QString Shown(QByteArrayView value)
     QString text;
     for (const char c : value.first(std::min<qsizetype>(value.size(), 40)))
         text += c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?');
-    return QStringLiteral("\"%1%2\"").arg(text, value.size() > 40 ? QStringLiteral("...") : QString());
+    return QStringLiteral("\"%1%2\"")
+        .arg(text, value.size() > 40 ? QStringLiteral("...") : QString());
 }
 
 } // namespace

@@ -18,9 +18,9 @@ QString Joined(const QString &where, const QString &key)
 
 [[noreturn]] void Wrong(const QString &member, const QString &expected)
 {
-    throw RpcError(ErrorCode::InvalidParams,
-                   QStringLiteral("%1: %2 expected").arg(member.isEmpty() ? "params" : member,
-                                                         expected));
+    throw RpcError(
+        ErrorCode::InvalidParams,
+        QStringLiteral("%1: %2 expected").arg(member.isEmpty() ? "params" : member, expected));
 }
 
 QJsonValue Present(const QJsonObject &object, const QString &key, const QString &where)
@@ -131,8 +131,7 @@ TextRange RangeMember(const QJsonObject &object, const QString &key, const QStri
 
 QString DocumentUriOf(const QJsonObject &params)
 {
-    const QJsonObject document =
-        ObjectMember(params, QStringLiteral("textDocument"), QString());
+    const QJsonObject document = ObjectMember(params, QStringLiteral("textDocument"), QString());
     return StringMember(document, QStringLiteral("uri"), QStringLiteral("textDocument"));
 }
 

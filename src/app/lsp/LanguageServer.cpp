@@ -20,9 +20,8 @@ LanguageServer::LanguageServer(MessageWriter &writer, ServerLog &log, ThemeAnaly
     : writer_(writer), log_(log), dispatcher_(writer, log),
       scheduler_(analyser, *this, log, {options.pause, options.LargestDocument()})
 {
-    dispatcher_.SetGate([this](const QString &method, bool request) {
-        return lifecycle_.Admit(method, request);
-    });
+    dispatcher_.SetGate(
+        [this](const QString &method, bool request) { return lifecycle_.Admit(method, request); });
     dispatcher_.OnRequest(QStringLiteral("initialize"),
                           [this](const QJsonValue &params) { return Initialize(params); });
     dispatcher_.OnNotification(QStringLiteral("initialized"), [](const QJsonValue &) {});
@@ -47,10 +46,9 @@ LanguageServer::LanguageServer(MessageWriter &writer, ServerLog &log, ThemeAnaly
         if (!feature.method || !feature.announced)
             continue;
         const RequestTarget target = feature.target;
-        dispatcher_.OnRequest(QString::fromLatin1(feature.method),
-                              [this, target](const QJsonValue &params) {
-                                  return FeatureRequest(params, target);
-                              });
+        dispatcher_.OnRequest(
+            QString::fromLatin1(feature.method),
+            [this, target](const QJsonValue &params) { return FeatureRequest(params, target); });
     }
 }
 
@@ -81,8 +79,7 @@ QJsonValue LanguageServer::Initialize(const QJsonValue &value)
     const QJsonObject params = ObjectAt(value, kParams);
     QStringList encodings;
     QString client;
-    if (const auto capabilities =
-            OptionalObject(params, QStringLiteral("capabilities"), kParams)) {
+    if (const auto capabilities = OptionalObject(params, QStringLiteral("capabilities"), kParams)) {
         if (const auto general =
                 OptionalObject(*capabilities, QStringLiteral("general"), "capabilities")) {
             const QString where = QStringLiteral("capabilities.general.positionEncodings");
@@ -104,11 +101,11 @@ QJsonValue LanguageServer::Initialize(const QJsonValue &value)
     log_.Write(QStringLiteral("Initialized by %1; positions in %2")
                    .arg(client.isEmpty() ? QStringLiteral("a client") : Printable(client),
                         PositionEncodingName(encoding_)));
-    return QJsonObject{{QStringLiteral("capabilities"), ServerCapabilities(encoding_)},
-                       {QStringLiteral("serverInfo"),
-                        QJsonObject{{QStringLiteral("name"), QStringLiteral("vlanalyse")},
-                                    {QStringLiteral("version"),
-                                     QString::fromLatin1(kProgramVersion)}}}};
+    return QJsonObject{
+        {QStringLiteral("capabilities"), ServerCapabilities(encoding_)},
+        {QStringLiteral("serverInfo"),
+         QJsonObject{{QStringLiteral("name"), QStringLiteral("vlanalyse")},
+                     {QStringLiteral("version"), QString::fromLatin1(kProgramVersion)}}}};
 }
 
 void LanguageServer::DidOpen(const QJsonValue &value)
@@ -133,8 +130,8 @@ void LanguageServer::DidChange(const QJsonValue &value)
     qint64 version = 0;
     try {
         const QString where = QStringLiteral("textDocument");
-        version = IntegerMember(ObjectMember(params, where, kParams), QStringLiteral("version"),
-                                where);
+        version =
+            IntegerMember(ObjectMember(params, where, kParams), QStringLiteral("version"), where);
         const QJsonArray edits = ArrayMember(params, QStringLiteral("contentChanges"), kParams);
         for (qsizetype i = 0; i < edits.size(); ++i) {
             const QString at = QStringLiteral("contentChanges[%1]").arg(i);

@@ -5,8 +5,8 @@
 #include "app/lsp/JsonRpcDispatcher.h"
 #include "app/lsp/LanguageServerOptions.h"
 #include "app/lsp/MessageWriter.h"
-#include "app/lsp/ServerLifecycle.h"
 #include "app/lsp/ServerCapabilities.h"
+#include "app/lsp/ServerLifecycle.h"
 #include "app/lsp/ServerLog.h"
 #include "app/lsp/ThemeAnalyser.h"
 

@@ -17,9 +17,10 @@ QJsonValue True()
 QJsonValue DocumentSync()
 {
     // Incremental changes (2); save without the text, which the server has already.
-    return QJsonObject{{QStringLiteral("openClose"), true},
-                       {QStringLiteral("change"), 2},
-                       {QStringLiteral("save"), QJsonObject{{QStringLiteral("includeText"), false}}}};
+    return QJsonObject{
+        {QStringLiteral("openClose"), true},
+        {QStringLiteral("change"), 2},
+        {QStringLiteral("save"), QJsonObject{{QStringLiteral("includeText"), false}}}};
 }
 
 QJsonValue Completion()
@@ -35,8 +36,7 @@ QJsonValue Rename()
 
 QJsonValue CodeActions()
 {
-    return QJsonObject{
-        {QStringLiteral("codeActionKinds"), QJsonArray{QStringLiteral("quickfix")}}};
+    return QJsonObject{{QStringLiteral("codeActionKinds"), QJsonArray{QStringLiteral("quickfix")}}};
 }
 
 QJsonValue DocumentLinks()
@@ -48,20 +48,18 @@ constexpr std::array kFeatures = {
     ServerFeature{"textDocumentSync", DocumentSync, nullptr, RequestTarget::Document, true},
     ServerFeature{"documentSymbolProvider", True, "textDocument/documentSymbol",
                   RequestTarget::Document, true},
-    ServerFeature{"definitionProvider", True, "textDocument/definition",
-                  RequestTarget::Position, true},
-    ServerFeature{"referencesProvider", True, "textDocument/references",
-                  RequestTarget::Position, true},
-    ServerFeature{"hoverProvider", True, "textDocument/hover",
-                  RequestTarget::Position, true},
+    ServerFeature{"definitionProvider", True, "textDocument/definition", RequestTarget::Position,
+                  true},
+    ServerFeature{"referencesProvider", True, "textDocument/references", RequestTarget::Position,
+                  true},
+    ServerFeature{"hoverProvider", True, "textDocument/hover", RequestTarget::Position, true},
     ServerFeature{"completionProvider", Completion, "textDocument/completion",
                   RequestTarget::Position, true},
     ServerFeature{"documentLinkProvider", DocumentLinks, "textDocument/documentLink",
                   RequestTarget::Document, true},
-    ServerFeature{"renameProvider", Rename, "textDocument/rename", RequestTarget::Position,
+    ServerFeature{"renameProvider", Rename, "textDocument/rename", RequestTarget::Position, true},
+    ServerFeature{"renameProvider", nullptr, "textDocument/prepareRename", RequestTarget::Position,
                   true},
-    ServerFeature{"renameProvider", nullptr, "textDocument/prepareRename",
-                  RequestTarget::Position, true},
     ServerFeature{"foldingRangeProvider", True, "textDocument/foldingRange",
                   RequestTarget::Document, true},
     ServerFeature{"codeActionProvider", CodeActions, "textDocument/codeAction",

@@ -19,8 +19,8 @@ TextDocument::TextDocument(QString text)
 QStringView TextDocument::Line(qsizetype line) const
 {
     const qsizetype start = LineStart(line);
-    const qsizetype end = line + 1 < LineCount() ? LineStart(line + 1) - LineEndLength(line)
-                                                 : text_.size();
+    const qsizetype end =
+        line + 1 < LineCount() ? LineStart(line + 1) - LineEndLength(line) : text_.size();
     return QStringView(text_).mid(start, end - start);
 }
 
@@ -29,8 +29,7 @@ int TextDocument::LineEndLength(qsizetype line) const
     if (line + 1 >= LineCount())
         return 0;
     const qsizetype next = LineStart(line + 1);
-    return next >= 2 && text_[next - 1] == kLineFeed && text_[next - 2] == kCarriageReturn ? 2
-                                                                                         : 1;
+    return next >= 2 && text_[next - 1] == kLineFeed && text_[next - 2] == kCarriageReturn ? 2 : 1;
 }
 
 std::optional<qsizetype> TextDocument::OffsetOf(TextPosition position,
@@ -42,7 +41,8 @@ std::optional<qsizetype> TextDocument::OffsetOf(TextPosition position,
         return text_.size();
     if (position.line >= LineCount())
         return std::nullopt;
-    return LineStart(position.line) + Utf16Offset(Line(position.line), position.character, encoding);
+    return LineStart(position.line) +
+           Utf16Offset(Line(position.line), position.character, encoding);
 }
 
 TextPosition TextDocument::PositionOf(qsizetype offset, PositionEncoding encoding) const
