@@ -66,20 +66,6 @@ void AnalysisScheduler::Stop()
         thread_.join();
 }
 
-bool AnalysisScheduler::WaitUntilIdle(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(mutex_);
-    return wake_.wait_for(lock, timeout, [this] {
-        if (running_)
-            return false;
-        for (const Entry &entry : std::as_const(entries_)) {
-            if (entry.pending)
-                return false;
-        }
-        return true;
-    });
-}
-
 void AnalysisScheduler::Work()
 {
     std::unique_lock lock(mutex_);
@@ -111,7 +97,7 @@ void AnalysisScheduler::Analyse(std::unique_lock<std::mutex> &lock, const QStrin
     entry.readDisk = false;
     std::optional<DiskLineEnds> disk = entry.disk;
     const auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    running_ = Running{uri, generation, cancelled};
+    running_ = Running{uri, cancelled};
     lock.unlock();
 
     // From here until the lock is taken again, entries_ may change: only copies are used.

@@ -60,9 +60,6 @@ public:
     // Ends the thread, the analysis under way made stale.
     void Stop();
 
-    // Waits until nothing is pending or running; false after timeout.
-    bool WaitUntilIdle(std::chrono::milliseconds timeout);
-
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -85,7 +82,6 @@ private:
     struct Running
     {
         QString uri;
-        quint64 generation = 0;
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
 

@@ -35,9 +35,6 @@ public:
     // Ends the analyses (at the end of the input, or after "exit").
     void Stop() { scheduler_.Stop(); }
 
-    PositionEncoding Encoding() const { return encoding_; }
-    AnalysisScheduler &Scheduler() { return scheduler_; }
-
 private:
     void Analysed(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result) override;
     void TooLarge(const QString &uri, qint64 version, size_t largest) override;
