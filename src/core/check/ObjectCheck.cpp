@@ -214,21 +214,27 @@ void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
 ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string> &cycle,
                                        std::unordered_map<std::string, bool> &counted) const
 {
-    int line = -1;
     QStringList members;
+    std::set<int> lines;
     for (const std::string &name : cycle) {
         members << ThemeText(name);
         for (int k : byName_.at(name))
-            line = line < 0 ? EditorLine(objects_[size_t(k)])
-                            : std::min(line, EditorLine(objects_[size_t(k)]));
+            lines.insert(EditorLine(objects_[size_t(k)]));
     }
+    const int line = *lines.begin();
     const QStringList under = LeftOutUnder(cycle, counted);
     QString message =
         QStringLiteral("the objects %1 name each other as parents in a cycle: none of them is "
                        "in the outline")
             .arg(NameList(members));
     message += UnderClause(under, "them");
-    return {line, Severity::Error, QStringLiteral("parent-cycle"), message, members + under, {}};
+    return {line,
+            Severity::Error,
+            QStringLiteral("parent-cycle"),
+            message,
+            members + under,
+            {},
+            std::vector<int>(std::next(lines.begin()), lines.end())};
 }
 
 ThemeProblem ObjectCheck::LeftOutProblem(const Object &object, bool parentKnown,
@@ -327,7 +333,8 @@ void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
                             QStringLiteral("duplicate-name"),
                             message,
                             QStringList{ThemeText(object.name)},
-                            {}});
+                            {},
+                            std::vector<int>(std::next(lines.begin()), lines.end())});
     }
 }
 
@@ -416,7 +423,8 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
                 .arg(lines_.EditorLine(from))
                 .arg(where, taken.join(QStringLiteral(" and "))),
             concerned,
-            {}};
+            {},
+            {lines_.EditorLine(from)}};
 }
 
 } // namespace vl

@@ -55,12 +55,11 @@ int UnclosedObjectLine(const TextList &themeLines, bool commentsEndToo)
 class ThemeChecker
 {
 public:
-    ThemeChecker(const std::string &path, const std::string &pictureFolder,
-                 const PictureProbe &probe, std::size_t maxMemory,
-                 std::shared_ptr<const std::string> bytes)
-        : path_(path), bytes_(std::move(bytes)),
-          pictureFolder_(pictureFolder.empty() ? ThemeFolder(path) : pictureFolder), probe_(probe),
-          commands_(ws_, host_), lines_(ws_.ThemeLines)
+    ThemeChecker(ThemeWorkspace &workspace, const std::string &path,
+                 std::optional<std::string> pictureFolder, const PictureProbe &probe,
+                 std::size_t maxMemory, std::shared_ptr<const std::string> bytes)
+        : path_(path), bytes_(std::move(bytes)), pictureFolder_(std::move(pictureFolder)),
+          probe_(probe), ws_(workspace), commands_(ws_, host_), lines_(ws_.ThemeLines)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
@@ -84,8 +83,8 @@ public:
                 AddProperties();
             objects.CheckNamePrefixes(problems_);
         }
-        if (analysed)
-            CheckPictures(ws_, lines_, pictureFolder_, probe_, problems_);
+        if (analysed && pictureFolder_)
+            CheckPictures(ws_, lines_, *pictureFolder_, probe_, problems_);
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const ThemeProblem &a, const ThemeProblem &b) {
                              return a.line != b.line ? a.line < b.line : a.severity < b.severity;
@@ -151,9 +150,9 @@ private:
 
     std::string path_;
     std::shared_ptr<const std::string> bytes_;
-    std::string pictureFolder_;
+    std::optional<std::string> pictureFolder_;
     const PictureProbe &probe_;
-    ThemeWorkspace ws_;
+    ThemeWorkspace &ws_;
     QuietHost host_;
     ThemeCommands commands_;
     bool built_ = false;
@@ -168,7 +167,19 @@ ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFold
                          const PictureProbe &probe, std::size_t maxMemory,
                          std::shared_ptr<const std::string> bytes)
 {
-    return ThemeChecker(path, pictureFolder, probe, maxMemory, std::move(bytes)).Run();
+    ThemeWorkspace workspace;
+    return ThemeChecker(workspace, path, pictureFolder.empty() ? ThemeFolder(path) : pictureFolder,
+                        probe, maxMemory, std::move(bytes))
+        .Run();
+}
+
+ThemeProblems CheckThemeText(std::shared_ptr<const std::string> bytes,
+                             const std::optional<std::string> &pictureFolder,
+                             const PictureProbe &probe, std::size_t maxMemory,
+                             ThemeWorkspace &workspace)
+{
+    return ThemeChecker(workspace, std::string(), pictureFolder, probe, maxMemory, std::move(bytes))
+        .Run();
 }
 
 } // namespace vl

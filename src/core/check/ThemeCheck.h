@@ -4,6 +4,7 @@
 #include "core/check/ThemeProblem.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vl {
@@ -19,5 +20,15 @@ namespace vl {
 ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
                          const PictureProbe &probe, std::size_t maxMemory = 0,
                          std::shared_ptr<const std::string> bytes = nullptr);
+
+// The same report on a theme text held in memory, such as a document open in a text editor:
+// bytes are the text as the theme file would hold it. Pictures are looked for in
+// pictureFolder, and not at all without one (a text that is no file has no folder). The
+// analysis is left in workspace, a new one, for whoever shows the text's outline: its kept
+// lines are views into bytes.
+ThemeProblems CheckThemeText(std::shared_ptr<const std::string> bytes,
+                             const std::optional<std::string> &pictureFolder,
+                             const PictureProbe &probe, std::size_t maxMemory,
+                             ThemeWorkspace &workspace);
 
 } // namespace vl

@@ -25,6 +25,9 @@ struct ThemeProblem
     QString message;
     QStringList objects; // the object names concerned
     QStringList paths;   // the picture paths concerned
+    // The other lines it concerns (1-based): the other definitions of a name, the identifier
+    // lines of the other members of a cycle, the line a name's lookup stops at.
+    std::vector<int> related = {};
 };
 
 using ThemeProblems = std::vector<ThemeProblem>;
