@@ -3,10 +3,10 @@
 // are the stream as it comes; odd, they are message bodies separated by NUL bytes, each framed
 // as it should be, after an "initialize" (so that the bodies reach the handlers). Whatever
 // comes, every byte the server writes must be a well-framed JSON-RPC message.
-#include "app/lsp/FrameReader.h"
 #include "app/lsp/LanguageServer.h"
-#include "app/lsp/MessageWriter.h"
-#include "app/lsp/ServerLog.h"
+#include "app/lsp/protocol/FrameReader.h"
+#include "app/lsp/protocol/MessageWriter.h"
+#include "app/lsp/protocol/ServerLog.h"
 #include "lsp/FakeAnalyser.h"
 
 #include <QBuffer>

@@ -14,8 +14,11 @@ floor() {
     core/analysis) echo 4 ;;
     core/check | layout) echo 5 ;;
     app/controls | app/desktop) echo 6 ;;
-    app) echo 7 ;;
-    app/cli) echo 8 ;;
+    app/lsp/document) echo 7 ;;
+    app/lsp/protocol) echo 8 ;;
+    app/lsp) echo 9 ;;
+    app) echo 10 ;;
+    app/cli) echo 11 ;;
     *) echo "" ;;
   esac
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/lsp/FileDescriptorDevice.h"
-#include "app/lsp/FrameReader.h"
-#include "app/lsp/MessageWriter.h"
 #include "app/lsp/RunLanguageServer.h"
+#include "app/lsp/protocol/FileDescriptorDevice.h"
+#include "app/lsp/protocol/FrameReader.h"
+#include "app/lsp/protocol/MessageWriter.h"
 #include "lsp/FakeAnalyser.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/lsp/FrameReader.h"
-#include "app/lsp/MessageWriter.h"
+#include "app/lsp/protocol/FrameReader.h"
+#include "app/lsp/protocol/MessageWriter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "app/desktop/Version.h"
 #include "lsp/ServerSession.h"
 
 #include <QDir>

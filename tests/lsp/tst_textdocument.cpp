@@ -1,5 +1,5 @@
-#include "app/lsp/DocumentStore.h"
-#include "app/lsp/TextDocument.h"
+#include "app/lsp/document/DocumentStore.h"
+#include "app/lsp/document/TextDocument.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "app/lsp/DiskLineEnds.h"
-#include "app/lsp/DocumentUri.h"
-#include "app/lsp/ThemeDocumentSnapshot.h"
-#include "app/lsp/ThemeText.h"
+#include "app/lsp/document/DiskLineEnds.h"
+#include "app/lsp/document/DocumentUri.h"
+#include "app/lsp/document/ThemeDocumentSnapshot.h"
+#include "app/lsp/document/ThemeText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -29,7 +29,10 @@ const QString kDescription =
         "--dump-geometry prints the bounds of every control of the window laid out at the given "
         "client size, without showing it.\n"
         "--max-memory sets how much memory the outlines of an analysis may take (by default an "
-        "eighth of the physical memory); past it the analysis ends with an error.");
+        "eighth of the physical memory); past it the analysis ends with an error.\n"
+        "With --lsp no window opens: the program is a language server for text editors, the "
+        "protocol on standard input and output and its log on standard error (or --log); the "
+        "README's \"In your editor\" shows how to set an editor up.");
 
 // A usage error: its message, then the help.
 struct Failure
@@ -77,6 +80,7 @@ std::optional<Failure> ReadValues(const QCommandLineParser &parser, CommandLineR
     request.outputPath = parser.value(QStringLiteral("output"));
     request.properties = IsSet(parser, "properties");
     request.geometry = parser.value(QStringLiteral("dump-geometry"));
+    request.logPath = parser.value(QStringLiteral("log"));
     if (IsSet(parser, "max-memory")) {
         const auto size =
             vl::ParseMemorySize(parser.value(QStringLiteral("max-memory")).toStdString());
@@ -156,12 +160,23 @@ std::optional<Failure> CheckTakenBy(const QCommandLineParser &parser, RunMode mo
     return std::nullopt;
 }
 
-std::optional<Failure> CheckTheme(const CommandLineRequest &request, RunMode mode)
+std::optional<Failure> CheckTheme(const QCommandLineParser &parser,
+                                  const CommandLineRequest &request, RunMode mode)
 {
     for (const vl::cli::ModeOption &choice : vl::cli::kModes) {
-        if (choice.mode == mode && choice.needsTheme && request.themeFile.isEmpty())
-            return Failure{
-                QStringLiteral("--%1 needs a theme file.").arg(QLatin1String(choice.option))};
+        if (choice.mode != mode)
+            continue;
+        const QString option = QLatin1String(choice.option);
+        if (choice.needsTheme && request.themeFile.isEmpty())
+            return Failure{QStringLiteral("--%1 needs a theme file.").arg(option)};
+        if (!choice.takesTheme && !request.themeFile.isEmpty())
+            return Failure{QStringLiteral("--%1 takes no theme file.").arg(option)};
+        // Options of every mode but this one.
+        for (const vl::cli::CommandLineOption &row : vl::cli::kOptions) {
+            if (!(row.takenBy & vl::cli::ModeBit(mode)) && IsSet(parser, row.name))
+                return Failure{QStringLiteral("--%1 does not go with --%2.")
+                                   .arg(QLatin1String(row.name), option)};
+        }
     }
     return std::nullopt;
 }
@@ -177,6 +192,8 @@ CommandLineRequest::Mode RequestMode(RunMode mode)
         return CommandLineRequest::Mode::Check;
     case RunMode::DumpGeometry:
         return CommandLineRequest::Mode::DumpGeometry;
+    case RunMode::LanguageServer:
+        return CommandLineRequest::Mode::LanguageServer;
     }
     return CommandLineRequest::Mode::Window;
 }
@@ -191,7 +208,7 @@ std::optional<Failure> Understand(const QCommandLineParser &parser, CommandLineR
     if (!failure)
         failure = CheckTakenBy(parser, mode, request);
     if (!failure)
-        failure = CheckTheme(request, mode);
+        failure = CheckTheme(parser, request, mode);
     request.mode = RequestMode(mode);
     return failure;
 }

@@ -10,11 +10,12 @@ struct CommandLineRequest
 {
     enum class Mode
     {
-        Window,       // open the window (optionally on a theme folder and file)
-        Batch,        // print the analysis of a theme file, no window
-        Check,        // print the problems of a theme file, no window
-        DumpGeometry, // print the controls' bounds at a window size
-        Help,         // print text and end well
+        Window,         // open the window (optionally on a theme folder and file)
+        Batch,          // print the analysis of a theme file, no window
+        Check,          // print the problems of a theme file, no window
+        DumpGeometry,   // print the controls' bounds at a window size
+        LanguageServer, // serve a text editor on the standard streams
+        Help,           // print text and end well
         Version,
         Error // print text and end with a usage error
     };
@@ -28,6 +29,7 @@ struct CommandLineRequest
     std::size_t maxMemory = 0;
     bool json = false; // --check --format json
     QString geometry;
+    QString logPath; // --lsp --log FILE
     QString text;
 };
 

@@ -1,3 +1,4 @@
+#include "app/PictureLoader.h"
 #include "app/TForm1.h"
 #include "app/cli/BatchMode.h"
 #include "app/cli/CheckMode.h"
@@ -6,6 +7,9 @@
 #include "app/desktop/ProgramIcon.h"
 #include "app/desktop/Version.h"
 #include "app/desktop/WindowPlacement.h"
+#include "app/lsp/CheckAnalyser.h"
+#include "app/lsp/RunLanguageServer.h"
+#include "core/outline/MemoryBudget.h"
 #include "core/text/FileNameText.h"
 
 #include <QApplication>
@@ -66,6 +70,18 @@ int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
     // No display is needed: no widget is made.
     QCoreApplication app(argc, argv);
     return RunCheck(CheckOptionsFor(request), std::cout, std::cerr);
+}
+
+int RunLanguageServerMode(int argc, char **argv, const CommandLineRequest &request)
+{
+    // No display is needed: no widget is made, and pictures are probed as --check probes them.
+    QCoreApplication app(argc, argv);
+    vl::lsp::LanguageServerOptions options;
+    options.logFile = request.logPath;
+    options.memoryBudget =
+        request.maxMemory > 0 ? request.maxMemory : vl::MemoryBudget::DefaultLimit();
+    vl::lsp::CheckAnalyser analyser(PictureLoader::ProblemOf, options.memoryBudget);
+    return vl::lsp::RunLanguageServerOnStandardStreams(analyser, options);
 }
 
 bool HasDisplay()
@@ -133,6 +149,8 @@ int main(int argc, char **argv)
         return RunCheckMode(argc, argv, request);
     case CommandLineRequest::Mode::DumpGeometry:
         return RunGeometryDump(argc, argv, request);
+    case CommandLineRequest::Mode::LanguageServer:
+        return RunLanguageServerMode(argc, argv, request);
     case CommandLineRequest::Mode::Window:
         break;
     }

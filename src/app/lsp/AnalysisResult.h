@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct AnalysedObject
 {
     std::string name;             // its identifier
     LineSpan identifier;          // the identifier on its identifier line
+    bool topLevel = false;        // its parent line names no parent ("PARENTID 0")
     std::string parentName;       // the parent identifier it names
     LineSpan parent;              // that name on its parent line; line -1 when it has none
     qint64 firstLine = 0;         // its object line
@@ -67,10 +69,12 @@ struct AnalysedObject
     std::vector<ImageLine> images;
 };
 
-// A node of the outline: an index into AnalysisResult::objects, and the nodes under it.
+// A node of the outline: an index into AnalysisResult::objects, what the outline shows after
+// its name (its comments, each in parentheses), and the nodes under it.
 struct OutlineNode
 {
     size_t object = 0;
+    std::string comments;
     std::vector<OutlineNode> children;
 };
 
@@ -87,6 +91,9 @@ struct AnalysisResult
     std::vector<AnalysedObject> objects;
     std::vector<OutlineNode> outline; // the top level under "Theme"
     std::vector<LeftOutObject> leftOut;
+    // Where pictures are looked for: the document's folder; none for a document that is no
+    // file.
+    std::optional<std::string> pictureFolder;
 };
 
 } // namespace vl::lsp

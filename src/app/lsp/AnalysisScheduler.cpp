@@ -28,9 +28,10 @@ AnalysisScheduler::~AnalysisScheduler()
     Stop();
 }
 
-void AnalysisScheduler::Update(const QString &uri, qint64 version, const QString &text,
-                               const std::optional<std::string> &path, bool readDisk)
+quint64 AnalysisScheduler::Update(const QString &uri, qint64 version, const QString &text,
+                                  const std::optional<std::string> &path, bool readDisk)
 {
+    quint64 generation = 0;
     {
         const std::lock_guard lock(mutex_);
         Entry &entry = entries_[uri];
@@ -38,7 +39,21 @@ void AnalysisScheduler::Update(const QString &uri, qint64 version, const QString
         entry.pending = Pending{version, text, path};
         entry.due = Clock::now() + settings_.pause;
         entry.readDisk = entry.readDisk || readDisk;
+        generation = entry.generation;
         CancelRunning(uri);
+    }
+    wake_.notify_all();
+    return generation;
+}
+
+void AnalysisScheduler::Hurry(const QString &uri)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = entries_.find(uri);
+        if (found == entries_.end() || !found->pending)
+            return;
+        found->due = std::min(found->due, Clock::now());
     }
     wake_.notify_all();
 }
@@ -108,7 +123,8 @@ void AnalysisScheduler::Analyse(std::unique_lock<std::mutex> &lock, const QStrin
             log_.Write(QStringLiteral("Could not read %1 for its line ends: %2")
                            .arg(Printable(uri), error));
     }
-    ThemeDocumentSnapshot snapshot;
+    const auto shared = std::make_shared<ThemeDocumentSnapshot>();
+    ThemeDocumentSnapshot &snapshot = *shared;
     snapshot.uri = uri;
     snapshot.version = pending.version;
     snapshot.generation = generation;
@@ -141,9 +157,9 @@ void AnalysisScheduler::Analyse(std::unique_lock<std::mutex> &lock, const QStrin
             found->disk = disk;
         if (found->generation == generation && !cancelled->load() && !stopping_) {
             if (tooLarge)
-                sink_.TooLarge(uri, snapshot.version, settings_.largestDocument);
+                sink_.TooLarge(uri, snapshot.version, generation, settings_.largestDocument);
             else if (result)
-                sink_.Analysed(snapshot, *result);
+                sink_.Analysed(shared, std::move(*result));
         }
     }
     wake_.notify_all();

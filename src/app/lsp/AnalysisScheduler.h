@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/lsp/AnalysisResult.h"
-#include "app/lsp/ServerLog.h"
 #include "app/lsp/ThemeAnalyser.h"
-#include "app/lsp/ThemeDocumentSnapshot.h"
+#include "app/lsp/document/ThemeDocumentSnapshot.h"
+#include "app/lsp/protocol/ServerLog.h"
 
 #include <QHash>
 #include <QString>
@@ -26,9 +26,11 @@ class AnalysisSink
 {
 public:
     virtual ~AnalysisSink() = default;
-    virtual void Analysed(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result) = 0;
+    virtual void Analysed(std::shared_ptr<const ThemeDocumentSnapshot> snapshot,
+                          AnalysisResult result) = 0;
     // Instead of an analysis: the document's theme text has more than largest bytes.
-    virtual void TooLarge(const QString &uri, qint64 version, size_t largest) = 0;
+    virtual void TooLarge(const QString &uri, qint64 version, quint64 generation,
+                          size_t largest) = 0;
 };
 
 // Runs the analyses on a thread of its own, one at a time, so that the client's messages are
@@ -52,8 +54,12 @@ public:
 
     // The newest text of a document. readDisk: the file is read again for its line ends
     // (at open and at save; the first text of a document always reads it).
-    void Update(const QString &uri, qint64 version, const QString &text,
-                const std::optional<std::string> &path, bool readDisk);
+    // Returns the text's generation, which the snapshot of its analysis carries.
+    quint64 Update(const QString &uri, qint64 version, const QString &text,
+                   const std::optional<std::string> &path, bool readDisk);
+    // The document's pending text is analysed without waiting for the pause: a request needs
+    // its result.
+    void Hurry(const QString &uri);
     // Drops what is pending for the document; once this returns, nothing is published for it
     // until its next Update.
     void Forget(const QString &uri);

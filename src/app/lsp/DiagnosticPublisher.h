@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/lsp/AnalysisResult.h"
-#include "app/lsp/PositionEncoding.h"
-#include "app/lsp/ThemeDocumentSnapshot.h"
+#include "app/lsp/document/PositionEncoding.h"
+#include "app/lsp/document/ThemeDocumentSnapshot.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,10 @@
 #include "app/lsp/LanguageServer.h"
 
-#include "app/Version.h"
+#include "app/desktop/Version.h"
 #include "app/lsp/DiagnosticPublisher.h"
-#include "app/lsp/JsonParams.h"
+#include "app/lsp/ThemeEdits.h"
+#include "app/lsp/ThemeFeatures.h"
+#include "app/lsp/protocol/JsonParams.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,6 +14,9 @@ namespace vl::lsp {
 namespace {
 
 const QString kParams = QString();
+
+// However large the theme, its analysis ends well before this; a request waits no longer.
+constexpr std::chrono::seconds kLongestWait{60};
 
 } // namespace
 
@@ -42,14 +47,72 @@ LanguageServer::LanguageServer(MessageWriter &writer, ServerLog &log, ThemeAnaly
                                [this](const QJsonValue &params) { DidClose(params); });
     dispatcher_.OnNotification(QStringLiteral("$/cancelRequest"),
                                [this](const QJsonValue &params) { CancelRequest(params); });
+    AddAnswers();
     for (const ServerFeature &feature : ServerFeatures()) {
         if (!feature.method || !feature.announced)
             continue;
         const RequestTarget target = feature.target;
-        dispatcher_.OnRequest(
-            QString::fromLatin1(feature.method),
-            [this, target](const QJsonValue &params) { return FeatureRequest(params, target); });
+        const Answer answer = answers_.value(QString::fromLatin1(feature.method));
+        dispatcher_.OnRequest(QString::fromLatin1(feature.method),
+                              [this, target, answer](const QJsonValue &params) {
+                                  return FeatureRequest(params, target, answer);
+                              });
     }
+}
+
+void LanguageServer::AddAnswers()
+{
+    const auto encoding = [this] { return encoding_.load(); };
+    answers_.insert(QStringLiteral("textDocument/documentSymbol"),
+                    [encoding](const DocumentAnalysis &analysis, const QJsonObject &,
+                               ThemePosition) { return DocumentSymbols(analysis, encoding()); });
+    answers_.insert(QStringLiteral("textDocument/foldingRange"),
+                    [](const DocumentAnalysis &analysis, const QJsonObject &, ThemePosition) {
+                        return FoldingRanges(analysis);
+                    });
+    answers_.insert(QStringLiteral("textDocument/documentLink"),
+                    [encoding](const DocumentAnalysis &analysis, const QJsonObject &,
+                               ThemePosition) { return DocumentLinks(analysis, encoding()); });
+    answers_.insert(QStringLiteral("textDocument/definition"),
+                    [encoding](const DocumentAnalysis &analysis, const QJsonObject &,
+                               ThemePosition at) { return Definition(analysis, at, encoding()); });
+    answers_.insert(
+        QStringLiteral("textDocument/references"),
+        [encoding](const DocumentAnalysis &analysis, const QJsonObject &params, ThemePosition at) {
+            const std::optional<QJsonObject> context =
+                OptionalObject(params, QStringLiteral("context"), kParams);
+            const bool declaration =
+                context && context->value(QStringLiteral("includeDeclaration")).toBool();
+            return References(analysis, at, declaration, encoding());
+        });
+    answers_.insert(QStringLiteral("textDocument/hover"),
+                    [encoding](const DocumentAnalysis &analysis, const QJsonObject &,
+                               ThemePosition at) { return Hover(analysis, at, encoding()); });
+    answers_.insert(QStringLiteral("textDocument/completion"),
+                    [encoding](const DocumentAnalysis &analysis, const QJsonObject &,
+                               ThemePosition at) { return Completion(analysis, at, encoding()); });
+    answers_.insert(
+        QStringLiteral("textDocument/prepareRename"),
+        [encoding](const DocumentAnalysis &analysis, const QJsonObject &, ThemePosition at) {
+            return PrepareRename(analysis, at, encoding());
+        });
+    answers_.insert(
+        QStringLiteral("textDocument/rename"),
+        [encoding](const DocumentAnalysis &analysis, const QJsonObject &params, ThemePosition at) {
+            const QString name = StringMember(params, QStringLiteral("newName"), kParams);
+            return Rename(analysis, at, name, encoding());
+        });
+    answers_.insert(
+        QStringLiteral("textDocument/codeAction"),
+        [encoding](const DocumentAnalysis &analysis, const QJsonObject &params, ThemePosition) {
+            const TextRange range = RangeMember(params, QStringLiteral("range"), kParams);
+            QJsonArray diagnostics;
+            if (const auto context = OptionalObject(params, QStringLiteral("context"), kParams))
+                diagnostics = OptionalArray(*context, QStringLiteral("diagnostics"),
+                                            QStringLiteral("context"))
+                                  .value_or(QJsonArray());
+            return CodeActions(analysis, range.start.line, range.end.line, diagnostics, encoding());
+        });
 }
 
 LanguageServer::~LanguageServer()
@@ -63,15 +126,61 @@ void LanguageServer::Receive(const QByteArray &body)
     dispatcher_.Dispatch(body);
 }
 
-void LanguageServer::Analysed(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result)
+void LanguageServer::Analysed(std::shared_ptr<const ThemeDocumentSnapshot> snapshot,
+                              AnalysisResult result)
 {
-    writer_.Write(DiagnosticsMessage(snapshot, result, encoding_));
+    writer_.Write(DiagnosticsMessage(*snapshot, result, encoding_));
+    const QString uri = snapshot->uri;
+    const quint64 generation = snapshot->generation;
+    Store(uri, {generation,
+                std::make_shared<const DocumentAnalysis>(std::move(snapshot), std::move(result))});
 }
 
-void LanguageServer::TooLarge(const QString &uri, qint64 version, size_t largest)
+void LanguageServer::TooLarge(const QString &uri, qint64 version, quint64 generation,
+                              size_t largest)
 {
     log_.Write(QStringLiteral("%1 is too large to analyse").arg(Printable(uri)));
     writer_.Write(TooLargeMessage(uri, version, largest));
+    Store(uri, {generation, nullptr});
+}
+
+void LanguageServer::Store(const QString &uri, Stored stored)
+{
+    Stored replaced;
+    {
+        const std::lock_guard lock(analysesMutex_);
+        Stored &slot = analyses_[uri];
+        replaced = std::move(slot);
+        slot = std::move(stored);
+    }
+    analysed_.notify_all();
+}
+
+void LanguageServer::Drop(const QString &uri)
+{
+    Stored dropped;
+    const std::lock_guard lock(analysesMutex_);
+    if (analyses_.contains(uri))
+        dropped = analyses_.take(uri);
+}
+
+std::shared_ptr<const DocumentAnalysis>
+LanguageServer::CurrentAnalysis(const OpenDocument &document)
+{
+    if (!document.inStep)
+        return nullptr;
+    scheduler_.Hurry(document.uri);
+    std::unique_lock lock(analysesMutex_);
+    const bool current = analysed_.wait_for(lock, kLongestWait, [&] {
+        const auto found = analyses_.constFind(document.uri);
+        return found != analyses_.cend() && found->generation >= document.generation;
+    });
+    if (!current) {
+        log_.Write(QStringLiteral("%1: no analysis of its newest text to answer from")
+                       .arg(Printable(document.uri)));
+        return nullptr;
+    }
+    return analyses_.value(document.uri).analysis;
 }
 
 QJsonValue LanguageServer::Initialize(const QJsonValue &value)
@@ -119,7 +228,8 @@ void LanguageServer::DidOpen(const QJsonValue &value)
     if (documents_.Find(uri))
         log_.Write(QStringLiteral("%1 opened again: its text replaced").arg(Printable(uri)));
     OpenDocument &document = documents_.Open(uri, version, text);
-    scheduler_.Update(uri, version, document.text.Text(), document.path, true);
+    document.generation =
+        scheduler_.Update(uri, version, document.text.Text(), document.path, true);
 }
 
 void LanguageServer::DidChange(const QJsonValue &value)
@@ -154,8 +264,8 @@ void LanguageServer::DidChange(const QJsonValue &value)
     if (report.lostStep)
         PutOutOfStep(document);
     else if (document.inStep)
-        scheduler_.Update(document.uri, document.version, document.text.Text(), document.path,
-                          false);
+        document.generation = scheduler_.Update(document.uri, document.version,
+                                                document.text.Text(), document.path, false);
 }
 
 void LanguageServer::DidSave(const QJsonValue &value)
@@ -163,8 +273,8 @@ void LanguageServer::DidSave(const QJsonValue &value)
     OpenDocument &document = OpenDocumentOf(ObjectAt(value, kParams));
     // The file's line ends may have changed with the save.
     if (document.inStep)
-        scheduler_.Update(document.uri, document.version, document.text.Text(), document.path,
-                          true);
+        document.generation = scheduler_.Update(document.uri, document.version,
+                                                document.text.Text(), document.path, true);
 }
 
 void LanguageServer::DidClose(const QJsonValue &value)
@@ -173,6 +283,7 @@ void LanguageServer::DidClose(const QJsonValue &value)
     if (!documents_.Close(uri))
         log_.Write(QStringLiteral("%1 closed, which was not open").arg(Printable(uri)));
     scheduler_.Forget(uri);
+    Drop(uri);
     writer_.Write(ClearedMessage(uri));
 }
 
@@ -186,7 +297,8 @@ void LanguageServer::CancelRequest(const QJsonValue &value)
                                                                 "expected"));
 }
 
-QJsonValue LanguageServer::FeatureRequest(const QJsonValue &value, RequestTarget target)
+QJsonValue LanguageServer::FeatureRequest(const QJsonValue &value, RequestTarget target,
+                                          const Answer &answer)
 {
     const QJsonObject params = ObjectAt(value, kParams);
     const OpenDocument &document = OpenDocumentOf(params);
@@ -198,15 +310,28 @@ QJsonValue LanguageServer::FeatureRequest(const QJsonValue &value, RequestTarget
                                .arg(position.line)
                                .arg(document.text.LineCount()));
     };
+    std::optional<TextPosition> position;
     if (target == RequestTarget::Position) {
-        inside(PositionMember(params, QStringLiteral("position"), kParams),
-               QStringLiteral("position"));
+        position = PositionMember(params, QStringLiteral("position"), kParams);
+        inside(*position, QStringLiteral("position"));
     } else if (target == RequestTarget::Range) {
         const TextRange range = RangeMember(params, QStringLiteral("range"), kParams);
         inside(range.start, QStringLiteral("range.start"));
         inside(range.end, QStringLiteral("range.end"));
     }
-    return QJsonValue(QJsonValue::Null);
+    const std::shared_ptr<const DocumentAnalysis> analysis = CurrentAnalysis(document);
+    if (!analysis || !answer)
+        return QJsonValue(QJsonValue::Null);
+    ThemePosition at;
+    if (position) {
+        // The analysed text is the document's newest: the position holds in it.
+        const TextDocument &text = analysis->Snapshot().text;
+        const qsizetype offset = *text.OffsetOf(*position, encoding_);
+        at.line = std::min<qint64>(position->line, text.LineCount() - 1);
+        at.offset = offset - text.LineStart(at.line);
+        at.byte = analysis->ByteColumn(at.line, at.offset);
+    }
+    return answer(*analysis, params, at);
 }
 
 void LanguageServer::PutOutOfStep(OpenDocument &document)
@@ -215,6 +340,7 @@ void LanguageServer::PutOutOfStep(OpenDocument &document)
     log_.Write(QStringLiteral("%1 is out of step with the editor until its whole text comes")
                    .arg(Printable(document.uri)));
     scheduler_.Forget(document.uri);
+    Drop(document.uri);
     writer_.Write(OutOfStepMessage(document.uri, document.version));
 }
 

@@ -1,11 +1,11 @@
 #include "app/lsp/RunLanguageServer.h"
 
-#include "app/Version.h"
-#include "app/lsp/FileDescriptorDevice.h"
-#include "app/lsp/FrameReader.h"
+#include "app/desktop/Version.h"
 #include "app/lsp/LanguageServer.h"
-#include "app/lsp/MessageWriter.h"
-#include "app/lsp/ServerLog.h"
+#include "app/lsp/protocol/FileDescriptorDevice.h"
+#include "app/lsp/protocol/FrameReader.h"
+#include "app/lsp/protocol/MessageWriter.h"
+#include "app/lsp/protocol/ServerLog.h"
 
 #include <QFile>
 

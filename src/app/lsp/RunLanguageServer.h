@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/lsp/LanguageServerOptions.h"
 #include "app/lsp/ThemeAnalyser.h"
+#include "app/lsp/protocol/LanguageServerOptions.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/lsp/AnalysisResult.h"
-#include "app/lsp/ThemeDocumentSnapshot.h"
+#include "app/lsp/document/ThemeDocumentSnapshot.h"
 
 #include <atomic>
 

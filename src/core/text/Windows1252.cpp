@@ -21,18 +21,18 @@ char16_t DecodeByte(unsigned char byte)
     return byte;
 }
 
-char EncodeCodePoint(uint code)
+} // namespace
+
+std::optional<unsigned char> Windows1252Code(char32_t code)
 {
     for (size_t i = 0; i < kHighControlRange.size(); ++i) {
         if (kHighControlRange[i] == code)
-            return static_cast<char>(0x80 + i);
+            return static_cast<unsigned char>(0x80 + i);
     }
     if (code < 0x100 && !(code >= 0x80 && code <= 0x9F))
-        return static_cast<char>(code);
-    return '?';
+        return static_cast<unsigned char>(code);
+    return std::nullopt;
 }
-
-} // namespace
 
 QString DecodeWindows1252(std::string_view bytes)
 {
@@ -48,7 +48,7 @@ std::string EncodeWindows1252(const QString &text)
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()));
     for (const uint code : text.toUcs4())
-        bytes.push_back(EncodeCodePoint(code));
+        bytes.push_back(static_cast<char>(Windows1252Code(code).value_or('?')));
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace vl {
 QString DecodeWindows1252(std::string_view bytes);
 // A character that has no Windows-1252 code becomes "?".
 std::string EncodeWindows1252(const QString &text);
+// The code of one character, if the code page has one: U+0000 to U+007F and U+00A0 to
+// U+00FF as themselves, the letters of 0x80 to 0x9F ("€" is 0x80), and the five codes the page
+// leaves unassigned (U+0081, ...) as themselves.
+std::optional<unsigned char> Windows1252Code(char32_t code);
 
 } // namespace vl

@@ -1,4 +1,4 @@
-#include "app/lsp/DiskLineEnds.h"
+#include "app/lsp/document/DiskLineEnds.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "app/lsp/DocumentStore.h"
+#include "app/lsp/document/DocumentStore.h"
 
-#include "app/lsp/DocumentUri.h"
+#include "app/lsp/document/DocumentUri.h"
 
 namespace vl::lsp {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lsp/TextDocument.h"
+#include "app/lsp/document/TextDocument.h"
 
 #include <QHash>
 #include <QString>
@@ -26,6 +26,8 @@ struct OpenDocument
     qint64 version = 0;
     TextDocument text;
     std::optional<std::string> path; // for a "file:" document
+    // The generation the scheduler gave the newest text: its analysis carries the same.
+    quint64 generation = 0;
     // False once an edit could not be applied (its range lay outside the text): the server's
     // text is no longer the editor's, so range edits are skipped until a whole text comes.
     bool inStep = true;

@@ -1,4 +1,4 @@
-#include "app/lsp/DocumentUri.h"
+#include "app/lsp/document/DocumentUri.h"
 
 #include <QByteArray>
 

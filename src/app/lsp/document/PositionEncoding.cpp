@@ -1,4 +1,4 @@
-#include "app/lsp/PositionEncoding.h"
+#include "app/lsp/document/PositionEncoding.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/lsp/TextDocument.h"
+#include "app/lsp/document/TextDocument.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lsp/PositionEncoding.h"
+#include "app/lsp/document/PositionEncoding.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/lsp/DiskLineEnds.h"
-#include "app/lsp/TextDocument.h"
-#include "app/lsp/ThemeText.h"
+#include "app/lsp/document/DiskLineEnds.h"
+#include "app/lsp/document/TextDocument.h"
+#include "app/lsp/document/ThemeText.h"
 
 #include <QString>
 

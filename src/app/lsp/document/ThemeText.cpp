@@ -1,17 +1,10 @@
-#include "app/lsp/ThemeText.h"
+#include "app/lsp/document/ThemeText.h"
 
-#include <array>
+#include "core/text/Windows1252.h"
 
 namespace vl::lsp {
 
 namespace {
-
-// The characters of the bytes 0x80 to 0x9F; the five the code page leaves unassigned stand for
-// themselves, as U+0080 to U+009F do anyway.
-constexpr std::array<char16_t, 32> kHighControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string &bytes, QStringView text)
 {
@@ -65,13 +58,10 @@ bool IsWindows1252(QStringView text)
 
 std::optional<unsigned char> Windows1252Byte(char16_t unit)
 {
+    // A client that decoded the file as Latin-1 shows 0x80 to 0x9F as U+0080 to U+009F.
     if (unit <= 0xFF)
         return static_cast<unsigned char>(unit);
-    for (size_t i = 0; i < kHighControlRange.size(); ++i) {
-        if (kHighControlRange[i] == unit)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return std::nullopt;
+    return Windows1252Code(unit);
 }
 
 ThemeText MakeThemeText(const TextDocument &document)
@@ -114,13 +104,7 @@ QString DecodeThemeBytes(std::string_view bytes, bool utf8)
 {
     if (utf8)
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[static_cast<qsizetype>(i)] =
-            QChar(byte >= 0x80 && byte <= 0x9F ? kHighControlRange[byte - 0x80] : char16_t(byte));
-    }
-    return text;
+    return DecodeWindows1252(bytes);
 }
 
 } // namespace vl::lsp

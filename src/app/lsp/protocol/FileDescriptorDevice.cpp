@@ -1,4 +1,4 @@
-#include "app/lsp/FileDescriptorDevice.h"
+#include "app/lsp/protocol/FileDescriptorDevice.h"
 
 #include <unistd.h>
 

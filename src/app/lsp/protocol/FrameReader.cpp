@@ -1,4 +1,4 @@
-#include "app/lsp/FrameReader.h"
+#include "app/lsp/protocol/FrameReader.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/lsp/JsonParams.h"
+#include "app/lsp/protocol/JsonParams.h"
 
-#include "app/lsp/RpcError.h"
+#include "app/lsp/protocol/RpcError.h"
 
 #include <cmath>
 

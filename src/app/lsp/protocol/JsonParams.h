@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lsp/TextDocument.h"
+#include "app/lsp/document/TextDocument.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "app/lsp/JsonRpcDispatcher.h"
+#include "app/lsp/protocol/JsonRpcDispatcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

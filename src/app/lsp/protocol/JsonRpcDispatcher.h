@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/lsp/MessageWriter.h"
-#include "app/lsp/RpcError.h"
-#include "app/lsp/ServerLog.h"
+#include "app/lsp/protocol/MessageWriter.h"
+#include "app/lsp/protocol/RpcError.h"
+#include "app/lsp/protocol/ServerLog.h"
 
 #include <QByteArray>
 #include <QHash>

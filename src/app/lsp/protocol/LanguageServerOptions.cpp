@@ -1,4 +1,4 @@
-#include "app/lsp/LanguageServerOptions.h"
+#include "app/lsp/protocol/LanguageServerOptions.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/lsp/MessageWriter.h"
+#include "app/lsp/protocol/MessageWriter.h"
 
 #include <QFileDevice>
 #include <QJsonDocument>

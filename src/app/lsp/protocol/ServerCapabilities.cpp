@@ -1,4 +1,4 @@
-#include "app/lsp/ServerCapabilities.h"
+#include "app/lsp/protocol/ServerCapabilities.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/lsp/ServerLifecycle.h"
+#include "app/lsp/protocol/ServerLifecycle.h"
 
 namespace vl::lsp {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lsp/RpcError.h"
+#include "app/lsp/protocol/RpcError.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/lsp/ServerLog.h"
+#include "app/lsp/protocol/ServerLog.h"
 
 #include <QFileDevice>
 #include <QTime>
