@@ -121,6 +121,10 @@ std::optional<QString> WrittenAsFound(const DocumentAnalysis &analysis, const Im
         return std::nullopt;
     if (written == image.themePath)
         return std::nullopt;
+    // Only names with "bmp" in small letters are previewed: a fix must not lose the preview.
+    if (image.themePath.find("bmp") != std::string::npos &&
+        written.find("bmp") == std::string::npos)
+        return std::nullopt;
     return text;
 }
 

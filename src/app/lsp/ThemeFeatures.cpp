@@ -1,6 +1,7 @@
 #include "app/lsp/ThemeFeatures.h"
 
 #include "core/analysis/ImageEntry.h"
+#include "core/text/FileNameText.h"
 
 #include <QJsonArray>
 
@@ -269,7 +270,7 @@ QJsonValue Hover(const DocumentAnalysis &analysis, ThemePosition at, PositionEnc
             const std::optional<PictureFile> file = Picture(analysis, image, resolver);
             QString line = QStringLiteral("- ") + Backticked(analysis.Text(image.themePath));
             if (file && file->found == PictureFound::ByResolution)
-                line += QStringLiteral(": found as ") + Backticked(file->shownPath);
+                line += QStringLiteral(": found as ") + Backticked(ReadableFileName(file->path));
             else if (!file && analysis.Result().pictureFolder)
                 line += QStringLiteral(": not found");
             images << line;
