@@ -2,7 +2,7 @@
 # Builds the analyser in Release (build-bench/) and prints how the batch analysis scales with
 # the size of a theme, beside the plain reference analysis and beside merely reading the
 # file's lines, then checks the timings against their targets; then the report (--check)
-# beside the batch on the same themes.
+# beside the batch on the same themes, and the language server (--lsp) beside the report.
 #   bench/run.sh            every size, the reference up to the first size it cannot finish
 #   bench/run.sh --quick    small sizes only, to try the script out
 set -euo pipefail
@@ -11,12 +11,14 @@ root=$PWD
 
 sizes=(1000 2000 5000 10000 20000 100000 1000000)
 window_sizes=" 20000 100000 1000000 "
+lsp_sizes=(10000 100000)
 chain_levels=50000
 long_line_mb=200
 literal_limit=60 # seconds the plain reference may take for one size
 if [ "${1:-}" = "--quick" ]; then
   sizes=(200 1000 2000)
   window_sizes=" 2000 "
+  lsp_sizes=(2000)
   chain_levels=2000
   long_line_mb=5
 fi
@@ -31,7 +33,7 @@ fi
 echo "Building in build-bench/ (Release)..."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target vlanalyse vlanalysetime vlgentheme vlreadlines vlliteral \
-  vlwindowtime \
+  vlwindowtime vllspbench \
   -j"$(nproc)" >/dev/null
 bin=$root/build-bench
 
@@ -257,4 +259,32 @@ for n in $window_sizes; do
       "${gap_analyse} s in Analyse, ${gap_properties} s in Add Properties," \
       "$(verdict "$gap_analyse <= 0.1 && $gap_properties <= 0.1")"
   fi
+done
+
+# The language server holding each theme (vllspbench): diagnostics after a one-character
+# change beside --check on the same file, the server's memory beside --check's peak, and 200
+# letters typed 20 ms apart into the smallest.
+echo
+echo "The language server (vlanalyse --lsp) beside the report (vlanalyse --check):"
+printf '%9s %9s %9s %9s %9s %9s %9s %10s %10s\n' objects "check s" "check cpu" "check MB" \
+  "open s" "change s" "change cpu" "server MB" "server pk"
+for n in "${lsp_sizes[@]}"; do
+  theme=$work/lsp$n.INI
+  "$bin/vlgentheme" "$theme" --objects "$n" --depth 8 --seed "$n"
+  typing=()
+  if [ "$n" = "${lsp_sizes[0]}" ]; then typing=(--typing); fi
+  "$bin/vllspbench" "$bin/vlanalyse" "$theme" "${typing[@]}" >"$work/lsp.txt"
+  read -r _ c_s c_cpu c_mb o_s ch_s ch_cpu s_mb s_pk <"$work/lsp.txt"
+  printf '%9s %9.3f %9.3f %9.1f %9.3f %9.3f %9.3f %10.1f %10.1f\n' "$n" "$c_s" "$c_cpu" \
+    "$c_mb" "$o_s" "$ch_s" "$ch_cpu" "$s_mb" "$s_pk"
+  echo "  targets: change within $([ "$n" -ge 100000 ] && echo 2 || echo 0.2) s after the" \
+    "150 ms pause: $(calc "$ch_s - 0.15") s," \
+    "$(verdict "$ch_s - 0.15 <= $([ "$n" -ge 100000 ] && echo 2 || echo 0.2)");" \
+    "server within 2x the report's peak: $(calc "$s_mb / $c_mb")x, $(verdict "$s_mb <= 2 * $c_mb")"
+  if read -r _ after published back reflects < <(sed -n 2p "$work/lsp.txt"); then
+    echo "  200 letters typed 20 ms apart: last diagnostics ${after} s after the last letter," \
+      "${published} published, ${back} out of order, last text shown: ${reflects}," \
+      "$(verdict "$after <= 1 && $back == 0 && $reflects == 1")"
+  fi
+  rm -f "$theme"
 done
