@@ -9,7 +9,7 @@ ProgramResult RunProgram(const QString &program, const QStringList &arguments,
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProgramResult result;
-    result.started = process.waitForStarted() && process.waitForFinished(60000) &&
+    result.started = process.waitForStarted() && process.waitForFinished(300000) &&
                      process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
     result.out = process.readAllStandardOutput();

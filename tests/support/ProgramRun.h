@@ -14,7 +14,8 @@ struct ProgramResult
     QByteArray err;
 };
 
-// Runs program with arguments and waits up to a minute for it to end.
+// Runs program with arguments and waits up to five minutes for it to end: building the
+// package takes most of a minute on a busy machine.
 ProgramResult
 RunProgram(const QString &program, const QStringList &arguments,
            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
