@@ -112,9 +112,8 @@ std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 
 } // namespace
 
-ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts,
-                         const ThemeLineCheck &lines)
-    : ws_(workspace), builtTexts_(std::move(builtTexts)), lines_(lines)
+ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts)
+    : ws_(workspace), builtTexts_(std::move(builtTexts))
 {
     const std::vector<std::string> &themeLines = ws_.ThemeLines.Lines();
     const std::vector<std::string> &parentLines = ws_.ParentLines.Lines();
@@ -147,7 +146,7 @@ bool ObjectCheck::InOutline(const std::string &name) const
 
 int ObjectCheck::EditorLine(const Object &object) const
 {
-    return lines_.EditorLine(object.themeLine);
+    return ws_.EditorLineOf(object.themeLine);
 }
 
 QString ObjectCheck::MissingParentMessage(const Object &object) const
@@ -403,7 +402,7 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
             ? QStringLiteral("the identifier line of %1").arg(Quoted(objects_[size_t(other)].name))
             : QStringLiteral("a line that mentions it");
     const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
-                                        : lines_.EditorLine(from);
+                                        : ws_.EditorLineOf(from);
     QStringList concerned{ThemeText(name)};
     if (other >= 0)
         concerned << ThemeText(objects_[size_t(other)].name);
@@ -413,7 +412,7 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
             QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
                            "before %2's own identifier line: %2 shows %5 taken from there")
                 .arg(Quoted(name), ThemeText(name))
-                .arg(lines_.EditorLine(from))
+                .arg(ws_.EditorLineOf(from))
                 .arg(where, taken.join(QStringLiteral(" and "))),
             concerned,
             {}};
