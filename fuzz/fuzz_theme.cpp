@@ -63,9 +63,10 @@ std::string Outcome(const std::function<void()> &command)
     }
 }
 
-bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
+bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b,
+               const LiteralAnalysis &plain)
 {
-    return a.ParentLines.Lines() == b.ParentLines.Lines() &&
+    return a.ParentLines.Texts() == plain.ParentLines().Lines() &&
            a.LevelNames.Lines() == b.LevelNames.Lines() &&
            OutlineLines(a.ObjectOutline) == OutlineLines(b.ObjectOutline) &&
            OutlineLines(a.PropertyOutline) == OutlineLines(b.PropertyOutline);
@@ -88,7 +89,8 @@ public:
     void Expect(const std::string &outcome, const vl::ThemeWorkspace &workspace,
                 void (LiteralAnalysis::*command)())
     {
-        if (Outcome([&] { (analysis_.*command)(); }) != outcome || !SameState(workspace, plain_))
+        if (Outcome([&] { (analysis_.*command)(); }) != outcome ||
+            !SameState(workspace, plain_, analysis_))
             std::abort();
     }
 

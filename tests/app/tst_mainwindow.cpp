@@ -217,9 +217,9 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(ui::StatusBar1(form)->Panel(0)->width(), 200);
     QVERIFY(ui::StatusBar1(form)->isSizeGripEnabled());
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
-    QCOMPARE(&ui::ThemeList(form)->Lines(), &form.Workspace().ThemeLines);
-    QCOMPARE(&ui::ObjectList(form)->Lines(), &form.Workspace().ParentLines);
-    QCOMPARE(&ui::CheckList(form)->Lines(), &form.Workspace().LevelNames);
+    QVERIFY(ui::ThemeList(form)->StandsFor(&form.Workspace().ThemeLines));
+    QVERIFY(ui::ObjectList(form)->StandsFor(&form.Workspace().ParentLines));
+    QVERIFY(ui::CheckList(form)->StandsFor(&form.Workspace().LevelNames));
     QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
     QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
 }

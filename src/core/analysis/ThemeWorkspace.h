@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/ParentLines.h"
 #include "core/outline/MemoryBudget.h"
 #include "core/outline/OutlineTree.h"
 #include "core/text/TextList.h"
@@ -36,9 +37,9 @@ struct ThemeWorkspace
 
     // What the two outlines may take together; declared before them, which charge it.
     MemoryBudget Memory;
-    TextList ThemeLines;  // the lines of the theme the analysis keeps
-    TextList ParentLines; // "CHILD has parent PARENT", one for each identifier line
-    TextList LevelNames;  // the trimmed names of the level the tree builder works on
+    TextList ThemeLines;        // the lines of the theme the analysis keeps
+    ParentLineList ParentLines; // one for each identifier line
+    TextList LevelNames;        // the trimmed names of the level the tree builder works on
     OutlineTree ObjectOutline;
     OutlineTree PropertyOutline; // the object outline with each object's image entries
     // Folder of the current theme, as the theme folder lookup found it.

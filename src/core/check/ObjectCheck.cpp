@@ -1,8 +1,6 @@
 #include "core/check/ObjectCheck.h"
 
 #include "core/analysis/ImageFileLists.h"
-#include "core/analysis/ObjectTreeBuilder.h"
-#include "core/analysis/ParentScan.h"
 #include "core/index/IdentifierIndex.h"
 #include "core/index/LineMarks.h"
 #include "core/index/ThemeLineIndex.h"
@@ -115,22 +113,18 @@ std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts)
     : ws_(workspace), builtTexts_(std::move(builtTexts))
 {
-    const std::vector<std::string> &themeLines = ws_.ThemeLines.Lines();
-    const std::vector<std::string> &parentLines = ws_.ParentLines.Lines();
-    objects_.reserve(parentLines.size());
-    objectByThemeLine_.assign(themeLines.size(), -1);
-    size_t k = 0;
-    for (size_t i = 0; i < themeLines.size() && k < parentLines.size(); ++i) {
-        if (!IsIdentifierLine(themeLines[i]))
-            continue;
-        const std::string &line = parentLines[k++];
+    const ParentLineList &parentLines = ws_.ParentLines;
+    objects_.reserve(static_cast<size_t>(parentLines.Count()));
+    objectByThemeLine_.assign(static_cast<size_t>(ws_.ThemeLines.Count()), -1);
+    for (int k = 0; k < parentLines.Count(); ++k) {
+        const ParentLine &line = parentLines.At(k);
         Object object;
-        object.topLevel = NamesTopLevelObject(line);
-        object.name = object.topLevel ? TopLevelNodeText(line) : Trimmed(ChildNodeText(line));
-        object.parent = ParentIdentifier(line);
-        object.themeLine = static_cast<int>(i);
+        object.topLevel = line.TopLevel();
+        object.name = object.topLevel ? line.TopLevelNodeText() : Trimmed(line.ChildNodeText());
+        object.parent = parentLines.ParentIdOf(k);
+        object.themeLine = line.themeLine;
         const int index = static_cast<int>(objects_.size());
-        objectByThemeLine_[i] = index;
+        objectByThemeLine_[static_cast<size_t>(line.themeLine)] = index;
         objects_.push_back(std::move(object));
         byName_[objects_.back().name].push_back(index);
         childrenByParent_[objects_.back().parent].push_back(index);
