@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      &LiteralAnalysis::AddPropertiesClick);
     // A successful export leaves exactly the outline in the file.
     if (Outcome([&] { commands.ExportOutline(); }).empty() &&
-        FileBytes(workspace.ExportPath) != workspace.ObjectOutline.OutlineBytes())
+        FileBytes(workspace.ExportPath) != OutlineBytes(workspace.ObjectOutline))
         std::abort();
     return 0;
 }
