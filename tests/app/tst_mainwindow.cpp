@@ -10,6 +10,7 @@
 #include "layout/TLayoutPanel.h"
 #include "support/MessageBoxCloser.h"
 #include "support/OutlineText.h"
+#include "support/ShownFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
@@ -592,7 +593,7 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     TForm1 form;
     form.SetThemeDir(dir.path());
     const QString shown = QString::fromUtf8("Th\xc3\xa9me.INI");
-    QVERIFY(ui::FileListBox1(form)->SelectFile(shown));
+    QVERIFY(SelectFile(*ui::FileListBox1(form), shown));
     QCOMPARE(ui::FileListBox1(form)->FileName(), dir.filePath(shown));
     QCOMPARE(ui::FileListBox1(form)->FilePath(), path);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);
