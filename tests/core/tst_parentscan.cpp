@@ -176,6 +176,7 @@ void TestParentScan::recordsReadAsTheirText()
     const std::string text = child.toStdString() + " has parent " + parent.toStdString();
     QCOMPARE(line.Text(), text);
     QCOMPARE(line.themeLine, 0);
+    QCOMPARE(line.ParentThemeLine(), 1);
     const Reading reading = FromRecord(workspace.ParentLines, 0);
     QCOMPARE(reading.topLevel, topLevel);
     QCOMPARE(topLevel ? reading.topLevelText : reading.childText, nodeText.toStdString());

@@ -21,6 +21,9 @@ struct ParentLine
 
     // childName + " has parent " + parentName, the line as the lists show it.
     std::string Text() const;
+    // Position in ThemeLines of the line the parent name comes from: the next one, whatever
+    // it holds.
+    int ParentThemeLine() const { return themeLine + 1; }
     // Whether it names a top-level object: its text ends in "t  0".
     bool TopLevel() const;
     // A top-level object's node text: the text before the first " h", trimmed.
