@@ -63,9 +63,10 @@ std::string Outcome(const std::function<void()> &command)
     }
 }
 
-bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b)
+bool SameState(const vl::ThemeWorkspace &a, const vl::ThemeWorkspace &b,
+               const LiteralAnalysis &plain)
 {
-    return a.ParentLines.Lines() == b.ParentLines.Lines() &&
+    return a.ParentLines.Texts() == plain.ParentLines().Lines() &&
            a.LevelNames.Lines() == b.LevelNames.Lines() &&
            OutlineLines(a.ObjectOutline) == OutlineLines(b.ObjectOutline) &&
            OutlineLines(a.PropertyOutline) == OutlineLines(b.PropertyOutline);
@@ -88,7 +89,8 @@ public:
     void Expect(const std::string &outcome, const vl::ThemeWorkspace &workspace,
                 void (LiteralAnalysis::*command)())
     {
-        if (Outcome([&] { (analysis_.*command)(); }) != outcome || !SameState(workspace, plain_))
+        if (Outcome([&] { (analysis_.*command)(); }) != outcome ||
+            !SameState(workspace, plain_, analysis_))
             std::abort();
     }
 
@@ -134,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      &LiteralAnalysis::AddPropertiesClick);
     // A successful export leaves exactly the outline in the file.
     if (Outcome([&] { commands.ExportOutline(); }).empty() &&
-        FileBytes(workspace.ExportPath) != workspace.ObjectOutline.OutlineBytes())
+        FileBytes(workspace.ExportPath) != OutlineBytes(workspace.ObjectOutline))
         std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/text/AnalysisErrors.h"
 #include "core/text/FileNameText.h"
 
+#include "support/ShownFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -81,9 +82,9 @@ void TestFileBrowser::everyChangeOfCurrentFileClicks()
     QSignalSpy clicks(&list, &FileListBox::FileClicked);
     list.SetDirectory(vl::FileNameBytes(dir_->path()));
     QCOMPARE(clicks.count(), 0); // filling clicks nothing
-    QVERIFY(list.SelectFile("two.INI"));
+    QVERIFY(SelectFile(list, "two.INI"));
     list.setCurrentRow(0);
-    QVERIFY(!list.SelectFile("three.INI"));
+    QVERIFY(!SelectFile(list, "three.INI"));
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(clicks.at(0).first().value<std::string>(),
              vl::FileNameBytes(dir_->filePath("two.INI")));

@@ -10,6 +10,7 @@
 #include "layout/TLayoutPanel.h"
 #include "support/MessageBoxCloser.h"
 #include "support/OutlineText.h"
+#include "support/ShownFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"
@@ -217,9 +218,9 @@ void TestMainWindow::windowStartsEmpty()
     QCOMPARE(ui::StatusBar1(form)->Panel(0)->width(), 200);
     QVERIFY(ui::StatusBar1(form)->isSizeGripEnabled());
     QVERIFY(form.Workspace().CurrentThemeDir.empty());
-    QCOMPARE(&ui::ThemeList(form)->Lines(), &form.Workspace().ThemeLines);
-    QCOMPARE(&ui::ObjectList(form)->Lines(), &form.Workspace().ParentLines);
-    QCOMPARE(&ui::CheckList(form)->Lines(), &form.Workspace().LevelNames);
+    QVERIFY(ui::ThemeList(form)->StandsFor(&form.Workspace().ThemeLines));
+    QVERIFY(ui::ObjectList(form)->StandsFor(&form.Workspace().ParentLines));
+    QVERIFY(ui::CheckList(form)->StandsFor(&form.Workspace().LevelNames));
     QCOMPARE(form.Workspace().ExportPath, home_.filePath("VL Theme Analysis.Txt").toStdString());
     QCOMPARE(form.Workspace().ExportFolder, home_.path().toStdString());
 }
@@ -592,7 +593,7 @@ void TestMainWindow::themeNamedInWindows1252Opens()
     TForm1 form;
     form.SetThemeDir(dir.path());
     const QString shown = QString::fromUtf8("Th\xc3\xa9me.INI");
-    QVERIFY(ui::FileListBox1(form)->SelectFile(shown));
+    QVERIFY(SelectFile(*ui::FileListBox1(form), shown));
     QCOMPARE(ui::FileListBox1(form)->FileName(), dir.filePath(shown));
     QCOMPARE(ui::FileListBox1(form)->FilePath(), path);
     QCOMPARE(form.Workspace().ThemeLines.Count(), 4);

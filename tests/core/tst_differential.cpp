@@ -45,10 +45,11 @@ std::vector<std::string> Buttons(const RecordingHost &host)
     return states;
 }
 
-Snapshot Take(const vl::ThemeWorkspace &ws, const RecordingHost &host, const std::string &error)
+Snapshot Take(const vl::ThemeWorkspace &ws, const std::vector<std::string> &parentLines,
+              const RecordingHost &host, const std::string &error)
 {
     return {{{"ThemeList", ws.ThemeLines.Lines()},
-             {"ObjectList", ws.ParentLines.Lines()},
+             {"ObjectList", parentLines},
              {"CheckList", ws.LevelNames.Lines()},
              {"TreeView1", OutlineLines(ws.ObjectOutline)},
              {"ObjectProps", OutlineLines(ws.PropertyOutline)},
@@ -92,13 +93,17 @@ struct Side
     RecordingHost host;
     vl::ThemeCommands commands{ws, host};
     std::string error;
+    // The parent lines in their text form; the plain side's are the plain analysis' own.
+    std::function<std::vector<std::string>()> parentLines = [this] {
+        return ws.ParentLines.Texts();
+    };
 
     Side()
     {
         ws.ObjectOutline.SetNodeLimit(kNodeLimit);
         ws.PropertyOutline.SetNodeLimit(kNodeLimit * 4);
     }
-    Snapshot Now() const { return Take(ws, host, error); }
+    Snapshot Now() const { return Take(ws, parentLines(), host, error); }
 };
 
 // Renames the node at a position picked from seed, as a user editing in place
@@ -221,13 +226,14 @@ void DifferentialTest::agreesWithPlainAnalysis()
         const auto seed = static_cast<std::uint32_t>(firstSeed + run);
         Side fast, plain;
         LiteralAnalysis literal(plain.ws, plain.host);
+        plain.parentLines = [&literal] { return literal.ParentLines().Lines(); };
         for (std::uint32_t round : {seed, seed + 7919}) {
             const std::string path =
                 WriteTheme("theme.INI", MakeTheme(static_cast<Kind>(kind), round, maxObjects,
                                                   maxDepth, commentShare, imageShare));
             if (!Step(
                     fast, plain, "reading", round, [&] { fast.commands.ReadTheme(path); },
-                    [&] { plain.commands.ReadTheme(path); }))
+                    [&] { literal.FileListBox1DblClick(path); }))
                 return;
             if (!Step(
                     fast, plain, "Analyse", round, [&] { fast.commands.Analyse(); },

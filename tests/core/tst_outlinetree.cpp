@@ -1,4 +1,5 @@
 #include "core/outline/AlphabeticalOrder.h"
+#include "core/outline/OutlineFile.h"
 #include "core/outline/OutlineTree.h"
 #include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
@@ -297,7 +298,7 @@ void TestOutlineTree::exportFormat()
     QTemporaryDir dir;
     const QString path = dir.filePath("VL Theme Analysis.Txt");
     WriteFileBytes(path, "a longer previous content that must go\r\n");
-    tree.SaveOutline(path.toStdString());
+    SaveOutline(tree, path.toStdString());
     QCOMPARE(ReadFileBytes(path), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
@@ -320,7 +321,7 @@ void TestOutlineTree::failedSaveKeepsPreviousFile()
     setrlimit(RLIMIT_FSIZE, &small);
     bool failed = false;
     try {
-        tree.SaveOutline(path.toStdString());
+        SaveOutline(tree, path.toStdString());
     } catch (const EFileError &error) {
         failed = QByteArray(error.what()) == "Cannot create file " + path.toUtf8();
     }
@@ -337,7 +338,7 @@ void TestOutlineTree::saveIntoMissingFolderFails()
     tree.AppendChild(nullptr, "Theme");
     const std::string path = dir.filePath("missing/out.txt").toStdString();
     try {
-        tree.SaveOutline(path);
+        SaveOutline(tree, path);
         QFAIL("no error");
     } catch (const EFileError &error) {
         QCOMPARE(std::string(error.what()), "Cannot create file " + path);
@@ -383,7 +384,7 @@ void TestOutlineTree::deepTreeNeedsNoRecursion()
     node = chain.AppendChild(nullptr, "Theme");
     for (int i = 1; i < 5000; ++i)
         node = chain.AppendChild(node, "n");
-    const std::string bytes = chain.OutlineBytes();
+    const std::string bytes = OutlineBytes(chain);
     QCOMPARE(bytes.size(), size_t(5 + 2 + 4999 * 3 + 4999 * 5000 / 2));
     QVERIFY(bytes.ends_with(std::string(4999, ' ') + "n\r\n"));
 }

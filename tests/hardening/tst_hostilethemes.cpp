@@ -97,7 +97,7 @@ void TestHostileThemes::binaryFileKeepsEveryByte()
     QCOMPARE(outline.size(), size_t(2));
     QVERIFY(outline[1] == " " + name);
     QCOMPARE(ReadFileBytes(s.workspace.ExportPath).toStdString(),
-             s.workspace.ObjectOutline.OutlineBytes());
+             OutlineBytes(s.workspace.ObjectOutline));
 }
 
 void TestHostileThemes::singleHugeLine_data()

@@ -17,6 +17,7 @@
 #include "layout/TLayoutPanel.h"
 #include "support/DragAndDrop.h"
 #include "support/MessageBoxCloser.h"
+#include "support/OutlineText.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/WindowControls.h"
@@ -481,7 +482,7 @@ private:
                "no closing text of Export");
         expected_.cursor = vl::CursorShape::Default;
         Expect(ReadFileBytes(path) ==
-                   QByteArray::fromStdString(form_->Workspace().ObjectOutline.OutlineBytes()),
+                   QByteArray::fromStdString(OutlineBytes(form_->Workspace().ObjectOutline)),
                "the export is not the outline");
     }
 
@@ -760,7 +761,7 @@ private:
     static std::vector<std::string> Outline(const vl::OutlineTree &tree)
     {
         std::vector<std::string> lines;
-        tree.ExportLines(lines);
+        ExportLines(tree, lines);
         return lines;
     }
 

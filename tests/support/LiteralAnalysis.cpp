@@ -1,5 +1,6 @@
 #include "support/LiteralAnalysis.h"
 
+#include "core/analysis/ThemeCommands.h"
 #include "core/text/TextFunctions.h"
 
 using vl::CursorShape;
@@ -8,6 +9,12 @@ using vl::ThemeCommand;
 LiteralAnalysis::LiteralAnalysis(vl::ThemeWorkspace &workspace, vl::CommandHost &host)
     : ws_(workspace), host_(host)
 {
+}
+
+void LiteralAnalysis::FileListBox1DblClick(const std::string &path)
+{
+    parentLines_.Clear();
+    vl::ThemeCommands(ws_, host_).ReadTheme(path);
 }
 
 void LiteralAnalysis::AnalyseClick()
@@ -33,7 +40,7 @@ void LiteralAnalysis::ParentScan()
         if (vl::Contains(line, "OBJID") && line != "OBJID 0") {
             const std::string child = vl::FromChar(line, 7);
             const std::string parent = vl::FromChar(ws_.ThemeLines.At(i + 1), 9);
-            ws_.ParentLines.Add(child + " has parent " + parent);
+            parentLines_.Add(child + " has parent " + parent);
         }
         host_.ProcessEvents();
     }
@@ -53,9 +60,9 @@ void LiteralAnalysis::AddToTreeClick()
 
 void LiteralAnalysis::AddTopLevelObjects()
 {
-    const int m = ws_.ParentLines.Count();
+    const int m = parentLines_.Count();
     for (int k = 0; k < m; ++k) {
-        const std::string line(ws_.ParentLines.At(k));
+        const std::string line(parentLines_.At(k));
         host_.ShowStatus(vl::StatusPanel::Progress, "Object : " + std::to_string(k));
         if (vl::RightText(line, 4) == "t  0") {
             const int p = vl::Pos(" h", line);
@@ -71,9 +78,9 @@ bool LiteralAnalysis::AddLevel(int level)
                      "Adding Level " + std::to_string(level) + " objects...");
     GatherLevel(level);
     host_.ShowStatus(vl::StatusPanel::Progress, "Adding Child Objects...");
-    const int m = ws_.ParentLines.Count();
+    const int m = parentLines_.Count();
     for (int k = 0; k < m; ++k)
-        HangChildrenOf(std::string(ws_.ParentLines.At(k)));
+        HangChildrenOf(std::string(parentLines_.At(k)));
     host_.ProcessEvents();
     const int c = ws_.ObjectOutline.NodeCount();
     const bool stop = c - 2 >= m - 1 || c - 2 <= 1;

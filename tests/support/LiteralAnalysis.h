@@ -2,6 +2,7 @@
 
 #include "core/analysis/CommandHost.h"
 #include "core/analysis/ThemeWorkspace.h"
+#include "core/text/TextList.h"
 
 #include <string>
 
@@ -14,6 +15,8 @@ class LiteralAnalysis
 public:
     LiteralAnalysis(vl::ThemeWorkspace &workspace, vl::CommandHost &host);
 
+    // Reads the theme as the program does; the parent lines of the theme before go with it.
+    void FileListBox1DblClick(const std::string &path);
     void AnalyseClick();
     void ParentScan();
     void AddToTreeClick();
@@ -21,6 +24,9 @@ public:
     void AddTexttoIDClick();
     void AddPropertiesClick();
     void PopulateProperties();
+
+    // The parent lines in their text form, as the parent scan writes them.
+    const vl::TextList &ParentLines() const { return parentLines_; }
 
 private:
     void AddTopLevelObjects();
@@ -35,4 +41,5 @@ private:
 
     vl::ThemeWorkspace &ws_;
     vl::CommandHost &host_;
+    vl::TextList parentLines_;
 };

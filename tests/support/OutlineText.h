@@ -25,12 +25,33 @@ inline void FillOutline(vl::OutlineTree &tree, const QStringList &lines,
     }
 }
 
-// The outline as its export lines: one space of indent per level.
+// Empties lines and fills it with the outline's export lines: one space of indent per level,
+// then the text.
+inline void ExportLines(const vl::OutlineTree &tree, std::vector<std::string> &lines)
+{
+    lines.clear();
+    lines.reserve(static_cast<size_t>(tree.NodeCount()));
+    for (vl::OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
+        lines.push_back(std::string(static_cast<size_t>(node->Level()), ' ').append(node->Text()));
+}
+
+// The outline as its export lines.
 inline std::vector<std::string> OutlineLines(const vl::OutlineTree &tree)
 {
     std::vector<std::string> lines;
-    tree.ExportLines(lines);
+    ExportLines(tree, lines);
     return lines;
+}
+
+// The bytes an export of the outline writes: every export line followed by CR LF.
+inline std::string OutlineBytes(const vl::OutlineTree &tree)
+{
+    std::string bytes;
+    tree.WriteOutline([&bytes](const char *chunk, size_t size) {
+        bytes.append(chunk, size);
+        return true;
+    });
+    return bytes;
 }
 
 inline QStringList OutlineOf(const vl::OutlineTree &tree)

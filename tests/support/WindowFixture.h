@@ -3,6 +3,7 @@
 // For tests of the window (they link the app; the support library itself does not).
 #include "app/TForm1.h"
 #include "app/controls/FileListBox.h"
+#include "support/ShownFiles.h"
 #include "support/WindowControls.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ inline bool ShowOnThemeDir(TForm1 &form, const QString &themeDir)
 // Selects a file of the window's folder as a click in the file list would, which reads it.
 inline bool SelectFile(TForm1 &form, const QString &fileName)
 {
-    return ui::FileListBox1(form)->SelectFile(fileName);
+    return SelectFile(*ui::FileListBox1(form), fileName);
 }
 
 // Reads a theme file of the window's folder and analyses it; false when the file list does

@@ -3,6 +3,7 @@
 #include "core/analysis/QuietHost.h"
 #include "core/analysis/ThemeCommands.h"
 #include "core/analysis/ThemeWorkspace.h"
+#include "core/outline/OutlineFile.h"
 #include "core/text/AnalysisErrors.h"
 #include "core/text/BytePaths.h"
 
@@ -13,7 +14,7 @@ namespace {
 void WriteOutline(const vl::OutlineTree &tree, const std::string &outputPath, std::ostream &out)
 {
     if (!outputPath.empty()) {
-        tree.WriteOutlineFile(outputPath);
+        vl::WriteOutlineFile(tree, outputPath);
         return;
     }
     const auto writeOut = [&out](const char *bytes, std::size_t size) {

@@ -49,15 +49,6 @@ std::string FileListBox::CurrentName() const
     return row >= 0 && size_t(row) < names_.size() ? names_[size_t(row)] : std::string();
 }
 
-bool FileListBox::SelectFile(const QString &name)
-{
-    const QList<QListWidgetItem *> found = findItems(name, Qt::MatchExactly);
-    if (found.isEmpty())
-        return false;
-    setCurrentItem(found.first());
-    return true;
-}
-
 bool FileListBox::SelectFileNamed(const std::string &name)
 {
     const int row = RowOfName(name);

@@ -26,9 +26,7 @@ public:
     std::string FilePath() const;
     // The bytes of the current file's name; empty without one.
     std::string CurrentName() const;
-    // Makes the file of that shown name, or of that name's bytes, current; false when the
-    // list does not hold it.
-    bool SelectFile(const QString &name);
+    // Makes the file of that name's bytes current; false when the list does not hold it.
     bool SelectFileNamed(const std::string &name);
     bool HoldsFileNamed(const std::string &name) const;
 

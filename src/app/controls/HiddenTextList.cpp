@@ -1,7 +1,13 @@
 #include "app/controls/HiddenTextList.h"
 
-HiddenTextList::HiddenTextList(vl::TextList &lines, QWidget *parent)
-    : QWidget(parent), lines_(lines)
+HiddenTextList::HiddenTextList(const vl::TextList &lines, QWidget *parent)
+    : QWidget(parent), list_(&lines)
+{
+    hide();
+}
+
+HiddenTextList::HiddenTextList(const vl::ParentLineList &lines, QWidget *parent)
+    : QWidget(parent), list_(&lines)
 {
     hide();
 }

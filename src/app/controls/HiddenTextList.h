@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/ParentLines.h"
 #include "core/text/TextList.h"
 
 #include <QWidget>
@@ -10,10 +11,12 @@ class HiddenTextList : public QWidget
 {
     Q_OBJECT
 public:
-    HiddenTextList(vl::TextList &lines, QWidget *parent = nullptr);
+    HiddenTextList(const vl::TextList &lines, QWidget *parent = nullptr);
+    HiddenTextList(const vl::ParentLineList &lines, QWidget *parent = nullptr);
 
-    vl::TextList &Lines() const { return lines_; }
+    // Whether it stands for the list at list.
+    bool StandsFor(const void *list) const { return list_ == list; }
 
 private:
-    vl::TextList &lines_;
+    const void *list_;
 };

@@ -83,7 +83,7 @@ std::vector<AnalysedObject> ObjectsOf(const ThemeWorkspace &ws, const KeptLines 
 {
     std::vector<AnalysedObject> objects;
     const std::vector<std::string_view> &lines = ws.ThemeLines.Views();
-    const std::vector<std::string_view> &records = ws.ParentLines.Views();
+    const ParentLineList &records = ws.ParentLines;
     size_t record = 0;
     qint64 pendingStart = -1;
     bool open = false;
@@ -93,9 +93,11 @@ std::vector<AnalysedObject> ObjectsOf(const ThemeWorkspace &ws, const KeptLines 
         const bool again = i > 0 && line.data() == lines[i - 1].data();
         const qint64 at = kept.LineOf(line);
         if (IsIdentifierLine(line)) {
-            if (record >= records.size())
+            if (int(record) >= records.Count())
                 break;
-            const std::string_view parentLine = records[record++];
+            const ParentLine &parentLine = records.At(int(record));
+            const std::string_view parentId = records.ParentIdOf(int(record));
+            ++record;
             if (!again) {
                 objects.emplace_back();
                 objects.back().firstLine = pendingStart >= 0 ? pendingStart : at;
@@ -105,10 +107,10 @@ std::vector<AnalysedObject> ObjectsOf(const ThemeWorkspace &ws, const KeptLines 
             }
             // The copy kept last has the real next line as its parent line.
             AnalysedObject &object = objects.back();
-            object.topLevel = NamesTopLevelObject(parentLine);
-            object.name =
-                object.topLevel ? TopLevelNodeText(parentLine) : Trimmed(ChildNodeText(parentLine));
-            object.parentName = std::string(ParentIdentifier(parentLine));
+            object.topLevel = parentLine.TopLevel();
+            object.name = object.topLevel ? parentLine.TopLevelNodeText()
+                                          : Trimmed(parentLine.ChildNodeText());
+            object.parentName = std::string(parentId);
             object.identifier = kept.SpanOf(line, Within(line, object.name, 6, false));
             object.parent.line = -1;
             if (i + 1 < lines.size()) {

@@ -1,5 +1,7 @@
 #include "core/analysis/AnalysisExport.h"
 
+#include "core/outline/OutlineFile.h"
+
 namespace vl {
 
 void ExportAnalysis(ThemeWorkspace &workspace, CommandHost &host)
@@ -7,7 +9,7 @@ void ExportAnalysis(ThemeWorkspace &workspace, CommandHost &host)
     host.SetCursor(CursorShape::Busy);
     host.ShowStatus(StatusPanel::Progress, "");
     host.ShowStatus(StatusPanel::Phase, "Exporting to File...");
-    workspace.ObjectOutline.SaveOutline(workspace.ExportPath);
+    SaveOutline(workspace.ObjectOutline, workspace.ExportPath);
     host.SetCursor(CursorShape::Default);
     host.ShowMessage("Theme has been saved to file : " + workspace.ExportPath + "  Now Opening!");
     host.SetCursor(CursorShape::Busy);

@@ -10,30 +10,6 @@
 
 namespace vl {
 
-bool NamesTopLevelObject(std::string_view parentLine)
-{
-    return RightText(parentLine, 4) == "t  0";
-}
-
-// The text before the first " h", trimmed.
-std::string TopLevelNodeText(std::string_view parentLine)
-{
-    return Trimmed(LeftText(parentLine, Pos(" h", parentLine)));
-}
-
-// The parent line up to and including the blank before the first " has".
-std::string ChildNodeText(std::string_view parentLine)
-{
-    return LeftText(parentLine, Pos(" has", parentLine));
-}
-
-// What follows the first "t  "; without one, the line minus its first two characters.
-std::string_view ParentIdentifier(std::string_view parentLine)
-{
-    const long long length = static_cast<long long>(parentLine.size());
-    return RightTextView(parentLine, length - Pos("t  ", parentLine) - 2);
-}
-
 namespace {
 
 bool StopRuleHolds(const ThemeWorkspace &workspace)
@@ -65,12 +41,12 @@ std::vector<NameCount> CountNames(const std::vector<std::string_view> &list)
     return names;
 }
 
-std::vector<std::string_view> ParentIdentifiers(const TextList &parentLines)
+std::vector<std::string_view> ParentIdentifiers(const ParentLineList &parentLines)
 {
     std::vector<std::string_view> ids;
-    ids.reserve(parentLines.Views().size());
-    for (std::string_view line : parentLines.Views())
-        ids.push_back(ParentIdentifier(line));
+    ids.reserve(static_cast<size_t>(parentLines.Count()));
+    for (int k = 0; k < parentLines.Count(); ++k)
+        ids.push_back(parentLines.ParentIdOf(k));
     return ids;
 }
 
@@ -179,9 +155,9 @@ void LevelBuilder::AddTopLevelObjects()
     const int lines = ws_.ParentLines.Count();
     for (int k = 0; k < lines; ++k) {
         host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
-        const std::string_view line = ws_.ParentLines.At(k);
-        if (NamesTopLevelObject(line))
-            Append(tree_.NodeAt(0), TopLevelNodeText(line));
+        const ParentLine &line = ws_.ParentLines.At(k);
+        if (line.TopLevel())
+            Append(tree_.NodeAt(0), line.TopLevelNodeText());
     }
 }
 
@@ -259,7 +235,7 @@ void LevelBuilder::AddChildObjects()
 // parentId equals a LevelNames entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
-    std::string childText = ChildNodeText(ws_.ParentLines.At(line));
+    std::string childText = ws_.ParentLines.At(line).ChildNodeText();
     const NodeNameTable::Entry *named = names_.Find(parentId);
     if (!named)
         return;

@@ -9,38 +9,20 @@ bool IsIdentifierLine(std::string_view line)
     return Contains(line, "OBJID") && line != "OBJID 0";
 }
 
-namespace {
-
-bool SameBytes(std::string_view a, std::string_view b)
-{
-    return a.data() == b.data() && a.size() == b.size();
-}
-
-} // namespace
-
 void ScanParents(ThemeWorkspace &workspace, CommandHost &host)
 {
     const TextList &themeLines = workspace.ThemeLines;
-    TextList &parentLines = workspace.ParentLines;
+    ParentLineList &parentLines = workspace.ParentLines;
     const int count = themeLines.Count();
-    // A line kept several times in a row stands for the same bytes each time: the parent
-    // line it gives again is then held once.
-    std::string_view madeFrom[2];
+    int identifierLines = 0;
+    for (std::string_view line : themeLines.Views())
+        identifierLines += IsIdentifierLine(line) ? 1 : 0;
+    parentLines.Reserve(parentLines.Count() + identifierLines);
     for (int i = 0; i < count; ++i) {
         const std::string_view line = themeLines.At(i);
-        if (IsIdentifierLine(line)) {
-            // The next line is taken as the parent line whatever it holds.
-            const std::string_view next = themeLines.At(i + 1);
-            if (parentLines.Count() > 0 && SameBytes(line, madeFrom[0]) &&
-                SameBytes(next, madeFrom[1])) {
-                parentLines.AddView(parentLines.At(parentLines.Count() - 1));
-            } else {
-                parentLines.AddJoined(
-                    {FromCharView(line, 7), " has parent ", FromCharView(next, 9)});
-                madeFrom[0] = line;
-                madeFrom[1] = next;
-            }
-        }
+        // The next line is taken as the parent line whatever it holds.
+        if (IsIdentifierLine(line))
+            parentLines.Add(FromCharView(line, 7), FromCharView(themeLines.At(i + 1), 9), i);
         host.ProcessEvents();
     }
 }

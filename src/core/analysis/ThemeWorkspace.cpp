@@ -1,5 +1,6 @@
 #include "core/analysis/ThemeWorkspace.h"
 
+#include "core/index/EditorLineIndex.h"
 #include "core/index/ThemeLineIndex.h"
 #include "core/text/BytePaths.h"
 #include "core/text/ExportLocation.h"
@@ -43,6 +44,23 @@ ThemeLineIndex &ThemeWorkspace::LineIndex() const
         lineIndexGeneration_ = ThemeLines.Generation();
     }
     return *lineIndex_;
+}
+
+int ThemeWorkspace::EditorLineOf(int themeLineIndex) const
+{
+    return EditorLineOfText(ThemeLines.At(themeLineIndex));
+}
+
+int ThemeWorkspace::EditorLineOfText(std::string_view text) const
+{
+    const auto &blocks = ThemeLines.Blocks();
+    if (blocks.empty())
+        return 0;
+    if (!editorLines_ || editorLinesBlock_.lock() != blocks.front()) {
+        editorLines_ = std::make_unique<EditorLineIndex>(*blocks.front());
+        editorLinesBlock_ = blocks.front();
+    }
+    return editorLines_->LineOf(text);
 }
 
 std::shared_ptr<const std::string> ThemeWorkspace::ThemeBytes() const

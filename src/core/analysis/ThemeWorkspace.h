@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/ParentLines.h"
 #include "core/outline/MemoryBudget.h"
 #include "core/outline/OutlineTree.h"
 #include "core/text/TextList.h"
@@ -7,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vl {
 
+class EditorLineIndex;
 class ThemeLineIndex;
 
 // What the commands work on: the theme's lines, the parent lines, the names of the level the
@@ -24,11 +27,19 @@ struct ThemeWorkspace
     // Frees that index once no command of the analysis needs it any more.
     void ReleaseLineIndex() const;
 
+    // The line a text editor shows the entry of ThemeLines at themeLineIndex on, counted from
+    // 1 (CR LF, CR and LF each end a line); 0 for an entry that is no line of the theme file
+    // read. Fails with EListError outside ThemeLines.
+    int EditorLineOf(int themeLineIndex) const;
+    // The same for text, a view into the theme file's bytes (a kept line or a part of one, or
+    // the place after its last byte); 0 for a text elsewhere.
+    int EditorLineOfText(std::string_view text) const;
+
     // What the two outlines may take together; declared before them, which charge it.
     MemoryBudget Memory;
-    TextList ThemeLines;  // the lines of the theme the analysis keeps
-    TextList ParentLines; // "CHILD has parent PARENT", one for each identifier line
-    TextList LevelNames;  // the trimmed names of the level the tree builder works on
+    TextList ThemeLines;        // the lines of the theme the analysis keeps
+    ParentLineList ParentLines; // one for each identifier line
+    TextList LevelNames;        // the trimmed names of the level the tree builder works on
     OutlineTree ObjectOutline;
     OutlineTree PropertyOutline; // the object outline with each object's image entries
     // Folder of the current theme, as the theme folder lookup found it.
@@ -51,6 +62,10 @@ private:
     std::string entriesFolder_;
     mutable std::unique_ptr<ThemeLineIndex> lineIndex_;
     mutable std::uint64_t lineIndexGeneration_ = 0;
+    // Editor lines of the block ThemeLines holds; not keeping it alive, so that reading
+    // another theme frees the earlier one's bytes.
+    mutable std::unique_ptr<EditorLineIndex> editorLines_;
+    mutable std::weak_ptr<const std::string> editorLinesBlock_;
 };
 
 } // namespace vl

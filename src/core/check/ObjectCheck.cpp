@@ -1,8 +1,6 @@
 #include "core/check/ObjectCheck.h"
 
 #include "core/analysis/ImageFileLists.h"
-#include "core/analysis/ObjectTreeBuilder.h"
-#include "core/analysis/ParentScan.h"
 #include "core/index/IdentifierIndex.h"
 #include "core/index/LineMarks.h"
 #include "core/index/ThemeLineIndex.h"
@@ -112,26 +110,21 @@ std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 
 } // namespace
 
-ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts,
-                         const ThemeLineCheck &lines)
-    : ws_(workspace), builtTexts_(std::move(builtTexts)), lines_(lines)
+ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts)
+    : ws_(workspace), builtTexts_(std::move(builtTexts))
 {
-    const std::vector<std::string> &themeLines = ws_.ThemeLines.Lines();
-    const std::vector<std::string> &parentLines = ws_.ParentLines.Lines();
-    objects_.reserve(parentLines.size());
-    objectByThemeLine_.assign(themeLines.size(), -1);
-    size_t k = 0;
-    for (size_t i = 0; i < themeLines.size() && k < parentLines.size(); ++i) {
-        if (!IsIdentifierLine(themeLines[i]))
-            continue;
-        const std::string &line = parentLines[k++];
+    const ParentLineList &parentLines = ws_.ParentLines;
+    objects_.reserve(static_cast<size_t>(parentLines.Count()));
+    objectByThemeLine_.assign(static_cast<size_t>(ws_.ThemeLines.Count()), -1);
+    for (int k = 0; k < parentLines.Count(); ++k) {
+        const ParentLine &line = parentLines.At(k);
         Object object;
-        object.topLevel = NamesTopLevelObject(line);
-        object.name = object.topLevel ? TopLevelNodeText(line) : Trimmed(ChildNodeText(line));
-        object.parent = ParentIdentifier(line);
-        object.themeLine = static_cast<int>(i);
+        object.topLevel = line.TopLevel();
+        object.name = object.topLevel ? line.TopLevelNodeText() : Trimmed(line.ChildNodeText());
+        object.parent = parentLines.ParentIdOf(k);
+        object.themeLine = line.themeLine;
         const int index = static_cast<int>(objects_.size());
-        objectByThemeLine_[i] = index;
+        objectByThemeLine_[static_cast<size_t>(line.themeLine)] = index;
         objects_.push_back(std::move(object));
         byName_[objects_.back().name].push_back(index);
         childrenByParent_[objects_.back().parent].push_back(index);
@@ -147,7 +140,7 @@ bool ObjectCheck::InOutline(const std::string &name) const
 
 int ObjectCheck::EditorLine(const Object &object) const
 {
-    return lines_.EditorLine(object.themeLine);
+    return ws_.EditorLineOf(object.themeLine);
 }
 
 QString ObjectCheck::MissingParentMessage(const Object &object) const
@@ -410,7 +403,7 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
             ? QStringLiteral("the identifier line of %1").arg(Quoted(objects_[size_t(other)].name))
             : QStringLiteral("a line that mentions it");
     const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
-                                        : lines_.EditorLine(from);
+                                        : ws_.EditorLineOf(from);
     QStringList concerned{ThemeText(name)};
     if (other >= 0)
         concerned << ThemeText(objects_[size_t(other)].name);
@@ -420,11 +413,11 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
             QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
                            "before %2's own identifier line: %2 shows %5 taken from there")
                 .arg(Quoted(name), ThemeText(name))
-                .arg(lines_.EditorLine(from))
+                .arg(ws_.EditorLineOf(from))
                 .arg(where, taken.join(QStringLiteral(" and "))),
             concerned,
             {},
-            {lines_.EditorLine(from)}};
+            {ws_.EditorLineOf(from)}};
 }
 
 } // namespace vl

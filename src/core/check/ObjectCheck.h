@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/analysis/ThemeWorkspace.h"
-#include "core/check/ThemeLineCheck.h"
 #include "core/check/ThemeProblem.h"
 
 #include <string>
@@ -19,8 +18,7 @@ namespace vl {
 class ObjectCheck
 {
 public:
-    ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts,
-                const ThemeLineCheck &lines);
+    ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts);
 
     void CheckPlacement(ThemeProblems &problems) const;
     void CheckDuplicates(ThemeProblems &problems) const;
@@ -56,7 +54,6 @@ private:
 
     const ThemeWorkspace &ws_;
     std::vector<std::string> builtTexts_; // by pre-order position of ObjectOutline
-    const ThemeLineCheck &lines_;
     std::vector<Object> objects_;
     // Keyed by views into objects_ (which never grows after its construction) and into
     // builtTexts_.

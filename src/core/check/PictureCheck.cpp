@@ -116,8 +116,8 @@ private:
 
 } // namespace
 
-void CheckPictures(const ThemeWorkspace &workspace, const ThemeLineCheck &lines,
-                   const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems)
+void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
+                   const PictureProbe &probe, ThemeProblems &problems)
 {
     const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.PropertyOutline);
     PictureChecker checker(themeDir, probe, problems);
@@ -127,7 +127,7 @@ void CheckPictures(const ThemeWorkspace &workspace, const ThemeLineCheck &lines,
         const std::string &line = themeLines[i];
         if (!Contains(line, "IMAGEFILE") || !entries.count(line))
             continue;
-        const int editorLine = lines.EditorLine(static_cast<int>(i));
+        const int editorLine = workspace.EditorLineOf(static_cast<int>(i));
         if (checked.insert(editorLine).second)
             checker.Check(line, editorLine);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/analysis/ThemeWorkspace.h"
-#include "core/check/ThemeLineCheck.h"
 #include "core/check/ThemeProblem.h"
 
 #include <QString>
@@ -19,7 +18,7 @@ using PictureProbe = std::function<QString(const QString &shownPath, const std::
 // preview and the editing resolve it in the theme folder: files not found, found only by
 // ignoring case or as Windows-1252, present but not a picture the preview shows, and
 // pictures the preview passes over.
-void CheckPictures(const ThemeWorkspace &workspace, const ThemeLineCheck &lines,
-                   const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems);
+void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
+                   const PictureProbe &probe, ThemeProblems &problems);
 
 } // namespace vl

@@ -59,7 +59,7 @@ public:
                  std::optional<std::string> pictureFolder, const PictureProbe &probe,
                  std::size_t maxMemory, std::shared_ptr<const std::string> bytes)
         : path_(path), bytes_(std::move(bytes)), pictureFolder_(std::move(pictureFolder)),
-          probe_(probe), ws_(workspace), commands_(ws_, host_), lines_(ws_.ThemeLines)
+          probe_(probe), ws_(workspace), commands_(ws_, host_), lines_(ws_)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
@@ -76,7 +76,7 @@ public:
         problems_ = lines_.Problems();
         const bool analysed = Analyse();
         if (built_) {
-            ObjectCheck objects(ws_, std::move(builtTexts_), lines_);
+            ObjectCheck objects(ws_, std::move(builtTexts_));
             objects.CheckPlacement(problems_);
             objects.CheckDuplicates(problems_);
             if (analysed)
@@ -84,7 +84,7 @@ public:
             objects.CheckNamePrefixes(problems_);
         }
         if (analysed && pictureFolder_)
-            CheckPictures(ws_, lines_, *pictureFolder_, probe_, problems_);
+            CheckPictures(ws_, *pictureFolder_, probe_, problems_);
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const ThemeProblem &a, const ThemeProblem &b) {
                              return a.line != b.line ? a.line < b.line : a.severity < b.severity;
@@ -120,7 +120,7 @@ private:
     {
         const int last = ws_.ThemeLines.Count() - 1;
         problems_.push_back(
-            {lines_.EditorLine(last),
+            {ws_.EditorLineOf(last),
              Severity::Error,
              QStringLiteral("objid-at-end"),
              QStringLiteral("%1 is the last line the analysis keeps, so no \"PARENTID\" line "
@@ -137,7 +137,7 @@ private:
         const QString what = comments ? QStringLiteral("reading its comments")
                                       : QStringLiteral("collecting its pictures");
         problems_.push_back(
-            {lines_.EditorLine(at),
+            {ws_.EditorLineOf(at),
              Severity::Error,
              QStringLiteral("unclosed-object"),
              QStringLiteral("no \"!OBJECT\" line follows %1 up to the end of the file: %2 runs "

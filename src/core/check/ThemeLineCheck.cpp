@@ -63,14 +63,13 @@ Rest RestAfter(const std::string &bytes, long long offset)
 
 } // namespace
 
-ThemeLineCheck::ThemeLineCheck(const TextList &themeLines) : themeLines_(themeLines) {}
+ThemeLineCheck::ThemeLineCheck(const ThemeWorkspace &workspace) : workspace_(workspace) {}
 
 void ThemeLineCheck::LineRead(std::string_view line, bool ended, bool inComment)
 {
-    lineStart_ = nextLine_;
+    // The line is a view into the bytes ThemeLines holds.
+    lineStart_ = workspace_.EditorLineOfText(line);
     const int lineFeeds = static_cast<int>(std::count(line.begin(), line.end(), kLineFeed));
-    nextLine_ += lineFeeds + (ended ? 1 : 0);
-    editorLines_.resize(static_cast<size_t>(themeLines_.Count()), lineStart_);
     if (lineFeeds > 0)
         CheckLineFeeds(line, lineFeeds, ended);
     CheckKeywordCase(line, inComment);
@@ -79,6 +78,11 @@ void ThemeLineCheck::LineRead(std::string_view line, bool ended, bool inComment)
 
 void ThemeLineCheck::TextEnded(const ThemeTextFile &file)
 {
+    // The line after everything read: where code 26 stands, or after the last byte.
+    const std::string_view bytes = *file.Block();
+    const long long endOfText = file.EndOfTextOffset();
+    const int endLine = workspace_.EditorLineOfText(
+        bytes.substr(endOfText >= 0 ? static_cast<size_t>(endOfText) : bytes.size(), 0));
     if (inComment_) {
         const QString what = openedByClosingLine_
                                  ? QStringLiteral("a \"!COMMENTS\" line without an opening "
@@ -88,10 +92,10 @@ void ThemeLineCheck::TextEnded(const ThemeTextFile &file)
             what + QStringLiteral(": everything from line %1 to the end of the file (line %2) "
                                   "is read as comment")
                        .arg(commentOpenedAt_)
-                       .arg(std::max(commentOpenedAt_, nextLine_ - 1)));
+                       .arg(std::max(commentOpenedAt_, endLine - 1)));
     }
-    if (file.EndOfTextOffset() >= 0)
-        CheckEndOfText(file);
+    if (endOfText >= 0)
+        CheckEndOfText(file, endLine);
 }
 
 void ThemeLineCheck::CheckLineFeeds(std::string_view line, int lineFeeds, bool ended)
@@ -161,18 +165,18 @@ void ThemeLineCheck::CheckKeywordCase(std::string_view line, bool inComment)
     }
 }
 
-void ThemeLineCheck::CheckEndOfText(const ThemeTextFile &file)
+void ThemeLineCheck::CheckEndOfText(const ThemeTextFile &file, int line)
 {
     const Rest rest = RestAfter(*file.Block(), file.EndOfTextOffset());
     if (rest == Rest::Nothing)
         return;
     if (rest == Rest::Blanks) {
-        Add(Severity::Note, nextLine_, "end-of-text",
+        Add(Severity::Note, line, "end-of-text",
             QStringLiteral("a character of code 26 (end of text) ends the text here; only blanks "
                            "and line ends follow it"));
         return;
     }
-    Add(Severity::Error, nextLine_, "end-of-text",
+    Add(Severity::Error, line, "end-of-text",
         QStringLiteral("a character of code 26 (end of text) stands before the end of the file: "
                        "the analysis stops there, and nothing after it is read"));
 }

@@ -2,7 +2,6 @@
 
 #include "core/outline/AlphabeticalOrder.h"
 #include "core/text/AnalysisErrors.h"
-#include "core/text/OutputTarget.h"
 
 #include <algorithm>
 #include <numeric>
@@ -391,31 +390,6 @@ bool OutlineTree::HasCompareHandler() const
     return static_cast<bool>(d_->compare);
 }
 
-void OutlineTree::ExportLines(std::vector<std::string> &lines) const
-{
-    lines.clear();
-    lines.reserve(static_cast<size_t>(NodeCount()));
-    for (Node node = FirstNode(); node; node = NextNode(node))
-        lines.push_back(OutlineLine(node));
-}
-
-std::string OutlineTree::OutlineLine(Node node)
-{
-    std::string line(static_cast<size_t>(node->level_), ' ');
-    line += node->Text();
-    return line;
-}
-
-std::string OutlineTree::OutlineBytes() const
-{
-    std::string bytes;
-    WriteOutline([&bytes](const char *chunk, size_t size) {
-        bytes.append(chunk, size);
-        return true;
-    });
-    return bytes;
-}
-
 bool OutlineTree::WriteOutline(const ByteWriter &write) const
 {
     constexpr size_t kChunkSize = 1 << 20;
@@ -433,32 +407,6 @@ bool OutlineTree::WriteOutline(const ByteWriter &write) const
         }
     }
     return chunk.empty() || write(chunk.data(), chunk.size());
-}
-
-void OutlineTree::WriteOutline(OutputTarget &target) const
-{
-    // Write fails by throwing: every piece is taken.
-    WriteOutline([&target](const char *bytes, size_t size) {
-        target.Write(std::string_view(bytes, size));
-        return true;
-    });
-}
-
-void OutlineTree::WriteOutlineFile(const std::string &path) const
-{
-    OutputTarget target(path);
-    WriteOutline(target);
-    target.Commit();
-}
-
-void OutlineTree::SaveOutline(const std::string &path) const
-{
-    try {
-        WriteOutlineFile(path);
-    } catch (const EOutputError &error) {
-        // Whatever failed, the export's own text; the reason goes along for whoever shows it.
-        throw EOutputError("Cannot create file " + path, error.Reason());
-    }
 }
 
 void OutlineTree::SetNodeLimit(int limit)

@@ -14,7 +14,6 @@ namespace vl {
 
 class AlphabeticalOrder;
 class OutlineTree;
-class OutputTarget;
 
 // Told of every structural change, so that a view can follow the tree.
 class OutlineObserver
@@ -86,21 +85,10 @@ public:
     void SetCompareHandler(NodeCompare handler);
     bool HasCompareHandler() const;
 
-    // Empties lines and fills it with one outline line per node: level spaces, then the text.
-    void ExportLines(std::vector<std::string> &lines) const;
-    // Writes the outline lines, each ended by CR LF, to path (see OutputTarget); fails with
-    // EOutputError "Cannot create file %s", whose Reason() says why. The previous file
-    // survives a failed write.
-    void SaveOutline(const std::string &path) const;
-    // The same, failing with the text that names what failed and why (see OutputTarget).
-    void WriteOutlineFile(const std::string &path) const;
-    // The outline lines, each ended by CR LF, to target; not committed.
-    void WriteOutline(OutputTarget &target) const;
-    // The bytes SaveOutline writes: every outline line followed by CR LF.
-    std::string OutlineBytes() const;
-    // Hands the bytes of OutlineBytes to write in pieces of about a megabyte, so that a deep
-    // outline, which writes far more indent than it holds text, is never held whole. Stops
-    // and returns false as soon as write does.
+    // Hands the outline lines (level spaces, then the text), each ended by CR LF, to write in
+    // pieces of about a megabyte, so that a deep outline, which writes far more indent than
+    // it holds text, is never held whole. Stops and returns false as soon as write does.
+    // OutlineFile writes them to a file.
     using ByteWriter = std::function<bool(const char *bytes, std::size_t size)>;
     bool WriteOutline(const ByteWriter &write) const;
 
@@ -128,7 +116,6 @@ private:
     void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
     // order == nullptr sorts with the compare handler.
     void SortSiblings(OutlineChildren &siblings, const AlphabeticalOrder *order) const;
-    static std::string OutlineLine(Node node);
 
     std::unique_ptr<Impl> d_;
 };
