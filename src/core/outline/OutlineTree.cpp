@@ -168,6 +168,27 @@ OutlineTree::Node OutlineTree::NextNode(Node node) const
     return nullptr;
 }
 
+OutlineTree::Node OutlineTree::PreviousNode(Node node) const
+{
+    if (node->row_ == 0)
+        return node->parent_;
+    Node at = d_->SiblingsOf(node->parent_).At(static_cast<size_t>(node->row_) - 1);
+    while (!at->children_.Empty())
+        at = at->children_.At(at->children_.Count() - 1);
+    return at;
+}
+
+OutlineTree::Node OutlineTree::LastNode() const
+{
+    const OutlineChildren &top = d_->TopLevel();
+    if (top.Empty())
+        return nullptr;
+    Node at = top.At(top.Count() - 1);
+    while (!at->children_.Empty())
+        at = at->children_.At(at->children_.Count() - 1);
+    return at;
+}
+
 int OutlineTree::TopLevelCount() const
 {
     return static_cast<int>(d_->TopLevel().Count());

@@ -55,6 +55,11 @@ public:
     Node NodeAt(int position) const; // fails with ETreeError "Invalid index"
     Node FirstNode() const;
     Node NextNode(Node node) const;
+    // The pre-order predecessor: the previous sibling's last descendant, else the parent;
+    // nullptr before the first node.
+    Node PreviousNode(Node node) const;
+    // The last node in pre-order; nullptr for an empty tree.
+    Node LastNode() const;
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
     // The children of parent, or the top-level nodes when parent is nullptr.
