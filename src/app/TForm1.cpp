@@ -12,6 +12,7 @@
 #include "app/controls/HiddenTextList.h"
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
+#include "app/controls/TreeFinder.h"
 #include "app/controls/TwoPanelStatusBar.h"
 #include "app/desktop/ProgramIcon.h"
 #include "app/desktop/ThemeFolderLookup.h"
@@ -24,6 +25,8 @@
 #include "core/text/TextFunctions.h"
 #include "layout/TLayoutPanel.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -198,6 +201,60 @@ void TForm1::BindEvents()
         [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
+    BindFind();
+}
+
+void TForm1::BindFind()
+{
+    const auto busy = [this] { return runner_->IsRunning(); };
+    leftFinder_ = new TreeFinder(*TreeView1, busy);
+    rightFinder_ = new TreeFinder(*ObjectProps, busy);
+    for (THETreeView *tree : {TreeView1, ObjectProps})
+        connect(tree, &THETreeView::FindRequested, this, [this, tree] { FinderOf(*tree).Open(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (THETreeView *tree : {TreeView1, ObjectProps}) {
+            if (now != nullptr && (now == tree || tree->isAncestorOf(now)))
+                lastTree_ = tree;
+        }
+    });
+    const auto makeAction = [this](const QString &text, const QKeySequence &keys,
+                                   void (TreeFinder::*step)()) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this,
+                [this, step] { (FinderOf(TreeInUse()).*step)(); });
+        this->addAction(action);
+        return action;
+    };
+    findAction_ = makeAction(QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TreeFinder::Open);
+    findNextAction_ =
+        makeAction(QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3), &TreeFinder::Next);
+    findPreviousAction_ = makeAction(QStringLiteral("Find Previous"),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F3), &TreeFinder::Previous);
+}
+
+THETreeView &TForm1::TreeInUse() const
+{
+    if (menuTree_ != nullptr)
+        return *menuTree_;
+    const QWidget *focus = focusWidget();
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        if (focus != nullptr && (focus == tree || tree->isAncestorOf(focus)))
+            return *tree;
+    }
+    return lastTree_ != nullptr ? *lastTree_ : *TreeView1;
+}
+
+TreeFinder &TForm1::FinderOf(const THETreeView &tree) const
+{
+    return &tree == ObjectProps ? *rightFinder_ : *leftFinder_;
+}
+
+void TForm1::AddOutlineActions(QMenu &menu, THETreeView &)
+{
+    menu.addAction(findAction_);
 }
 
 void TForm1::SetUpKeyboard()
@@ -253,7 +310,8 @@ void TForm1::NameControls()
         {ScrollBox1, "Picture preview", "The picture of the image entry selected on the right"},
         {VLImage, "Picture", "The previewed picture"},
         {TreeView1, "Object outline",
-         "The theme's objects with their comments; the menu key offers the problems report"},
+         "The theme's objects with their comments; the menu key offers the problems report; "
+         "Ctrl+F finds"},
         {ObjectProps, "Objects and image files",
          "The outline with each object's image files; selecting one previews it, a right click "
          "opens it for editing"},
@@ -401,12 +459,16 @@ void TForm1::CommandStarted()
 {
     TreeView1->BeginCommand();
     ObjectProps->BeginCommand();
+    leftFinder_->Forget();
+    rightFinder_->Forget();
 }
 
 void TForm1::CommandEnded()
 {
     TreeView1->EndCommand();
     ObjectProps->EndCommand();
+    leftFinder_->Resume();
+    rightFinder_->Resume();
     // Closing waited for the command.
     if (closePending_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -561,7 +623,12 @@ void TForm1::ShowTreeMenu(const QPoint &at)
     QMenu menu(this);
     QAction *problems = menu.addAction(QStringLiteral("Problems..."));
     problems->setEnabled(!themePath_.isEmpty());
-    if (menu.exec(TreeView1->viewport()->mapToGlobal(at)) == problems)
+    AddOutlineActions(menu, *TreeView1);
+    menuTree_ = TreeView1;
+    QAction *chosen = menu.exec(TreeView1->viewport()->mapToGlobal(at));
+    // The chosen entry has run already, for the tree of the menu.
+    menuTree_ = nullptr;
+    if (chosen == problems)
         ShowProblems();
 }
 
@@ -573,7 +640,10 @@ void TForm1::ShowPropertiesMenu(const QPoint &at)
     open->setEnabled(node != nullptr && vl::EditedFileName(node->Text()).has_value());
     QAction *problems = menu.addAction(QStringLiteral("Problems..."));
     problems->setEnabled(!themePath_.isEmpty());
+    AddOutlineActions(menu, *ObjectProps);
+    menuTree_ = ObjectProps;
     QAction *chosen = menu.exec(ObjectProps->viewport()->mapToGlobal(at));
+    menuTree_ = nullptr;
     if (chosen == open)
         ObjectPropsMouseDown(Qt::RightButton);
     else if (chosen == problems)

@@ -22,11 +22,14 @@ class FileListBox;
 class FilterComboBox;
 class HiddenTextList;
 class FocusMarker;
+class QAction;
 class QKeySequence;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class THETreeView;
+class TreeFinder;
 class TwoPanelStatusBar;
 
 namespace vl::layout {
@@ -174,6 +177,12 @@ private:
     QPushButton *ButtonOf(vl::ThemeCommand button) const;
     void ShowTreeMenu(const QPoint &at);
     void ShowPropertiesMenu(const QPoint &at);
+    // The entries both trees' menus offer after their own, for the tree the menu is for.
+    void AddOutlineActions(QMenu &menu, THETreeView &tree);
+    // Find, F3 and Shift+F3: in the tree that has the focus, else the one that had it last.
+    void BindFind();
+    THETreeView &TreeInUse() const;
+    TreeFinder &FinderOf(const THETreeView &tree) const;
     void CommandStarted();
     void CommandEnded();
     // The item a drag carries when the window takes it; the event is accepted or refused.
@@ -191,6 +200,14 @@ private:
     bool closePending_ = false;
     QString themePath_;
     PictureHints pictureHints_;
+    TreeFinder *leftFinder_ = nullptr;
+    TreeFinder *rightFinder_ = nullptr;
+    QAction *findAction_ = nullptr;
+    QAction *findNextAction_ = nullptr;
+    QAction *findPreviousAction_ = nullptr;
+    // The tree whose context menu is open, or that last had the focus.
+    THETreeView *menuTree_ = nullptr;
+    THETreeView *lastTree_ = nullptr;
     // The picture whose preview failed last, for the entry then selected: reported once until
     // the user clicks or presses a key on the tree again, so that no box can bring itself back.
     struct FailedPreview

@@ -22,6 +22,13 @@ bool IsMenuKey(const QKeyEvent &event)
            (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
 }
 
+// "/" as typed, whatever the layout needs to type it; not a shortcut of its own.
+bool IsFindKey(const QKeyEvent &event)
+{
+    return event.text() == u"/" &&
+           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 } // namespace
 
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
@@ -144,6 +151,13 @@ void THETreeView::keyPressEvent(QKeyEvent *event)
     if (IsMenuKey(*event)) {
         OpenMenuFromKeyboard();
         event->accept();
+        return;
+    }
+    if (IsFindKey(*event)) {
+        // The release goes to the find field, which takes the focus.
+        pressedKeys_.removeAll(event->key());
+        event->accept();
+        emit FindRequested();
         return;
     }
     if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {

@@ -73,6 +73,8 @@ signals:
     void KeyReleased();
     // A mouse button or a key went down on the tree: the user did something new.
     void InputReceived();
+    // "/" was typed on the tree: the author wants to find a node.
+    void FindRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
