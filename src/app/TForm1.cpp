@@ -14,6 +14,7 @@
 #include "app/controls/THETreeView.h"
 #include "app/controls/TreeFinder.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/desktop/AppSettings.h"
 #include "app/desktop/ProgramIcon.h"
 #include "app/desktop/ThemeFolderLookup.h"
 #include "core/analysis/ImageEntry.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -54,6 +56,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
 
 TForm1::~TForm1()
 {
+    // Nothing is read again into a window on its way out.
+    delete reloader_;
     // The controls show the workspace's lists and trees: they go first.
     delete LayoutPanel1;
 }
@@ -202,6 +206,33 @@ void TForm1::BindEvents()
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
     BindFind();
+    BindReload();
+}
+
+void TForm1::BindReload()
+{
+    reloader_ = new ThemeReloader(*this, AppSettings::Path(), this);
+    reloadAction_ = new QAction(QStringLiteral("Reload"), this);
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    reloadAction_->setShortcutVisibleInContextMenu(true);
+    connect(reloadAction_, &QAction::triggered, reloader_, &ThemeReloader::ReloadByHand);
+    addAction(reloadAction_);
+    followAction_ = new QAction(QStringLiteral("Follow file changes"), this);
+    followAction_->setCheckable(true);
+    followAction_->setChecked(reloader_->Following());
+    connect(followAction_, &QAction::toggled, reloader_, &ThemeReloader::SetFollowing);
+    connect(runner_, &CommandRunner::CommandEnded, reloader_, &ThemeReloader::CommandEnded);
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        connect(&tree->Model(), &OutlineModel::NodeEdited, reloader_, &ThemeReloader::NodeEdited);
+        connect(tree, &THETreeView::EditingEnded, reloader_, &ThemeReloader::EditingEnded);
+        // Where the author moves in a tree is the view a reload puts back.
+        const auto touched = [this] { reloader_->TreeTouched(); };
+        connect(tree, &THETreeView::InputReceived, reloader_, touched);
+        connect(tree, &QTreeView::expanded, reloader_, touched);
+        connect(tree, &QTreeView::collapsed, reloader_, touched);
+        connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, reloader_, touched);
+        connect(tree->horizontalScrollBar(), &QAbstractSlider::actionTriggered, reloader_, touched);
+    }
 }
 
 void TForm1::BindFind()
@@ -252,9 +283,16 @@ TreeFinder &TForm1::FinderOf(const THETreeView &tree) const
     return &tree == ObjectProps ? *rightFinder_ : *leftFinder_;
 }
 
-void TForm1::AddOutlineActions(QMenu &menu, THETreeView &)
+void TForm1::AddOutlineActions(QMenu &menu, THETreeView &tree)
 {
     menu.addAction(findAction_);
+    if (&tree == TreeView1) {
+        reloadAction_->setEnabled(!reloader_->Watch().Path().empty());
+        menu.addAction(reloadAction_);
+        menu.addSeparator();
+        followAction_->setChecked(reloader_->Following());
+        menu.addAction(followAction_);
+    }
 }
 
 void TForm1::SetUpKeyboard()
@@ -311,7 +349,7 @@ void TForm1::NameControls()
         {VLImage, "Picture", "The previewed picture"},
         {TreeView1, "Object outline",
          "The theme's objects with their comments; the menu key offers the problems report; "
-         "Ctrl+F finds"},
+         "F5 reads the theme again, Ctrl+F finds"},
         {ObjectProps, "Objects and image files",
          "The outline with each object's image files; selecting one previews it, a right click "
          "opens it for editing"},
@@ -410,10 +448,11 @@ bool TForm1::RunCommand(const std::function<void()> &command)
     return runner_->Run(command);
 }
 
-void TForm1::RunExplainedCommand(const std::function<void()> &command)
+bool TForm1::RunExplainedCommand(const std::function<void()> &command)
 {
     bool explicable = false;
-    RunCommand([&] {
+    failureCause_.clear();
+    const bool ran = RunCommand([&] {
         try {
             command();
         } catch (const vl::EListError &) {
@@ -426,6 +465,7 @@ void TForm1::RunExplainedCommand(const std::function<void()> &command)
     });
     if (explicable)
         ShowFailureCause();
+    return ran;
 }
 
 std::shared_ptr<const std::string> TForm1::ReadThemeBytes() const
@@ -446,9 +486,10 @@ void TForm1::ShowFailureCause()
             [](const QString &, const std::string &) { return QString(); },
             workspace_.Memory.Limit(), ReadThemeBytes());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
-            StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
-                                            .arg(cause->line)
-                                            .arg(cause->message, cause->code));
+            failureCause_ = QStringLiteral("Line %1: %2 [%3]")
+                                .arg(cause->line)
+                                .arg(cause->message, cause->code);
+            StatusBar1->SetPanelText(1, failureCause_);
         }
     } catch (const std::exception &) {
         // The error box has said what failed; the reason is a bonus.
@@ -482,7 +523,76 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     closePending_ = false;
+    closed_ = true;
     QWidget::closeEvent(event);
+}
+
+bool TForm1::Busy() const
+{
+    return runner_->IsRunning() || closePending_ || closed_ ||
+           QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
+}
+
+bool TForm1::EditingInPlace() const
+{
+    return TreeView1->IsEditing() || ObjectProps->IsEditing();
+}
+
+QString TForm1::RunStep(ReloadHost::Step step, const std::string &path, bool quiet)
+{
+    // Saving a half-written object must not put a box up behind the author's editor.
+    if (quiet)
+        runner_->SetErrorSink([](const QString &) {});
+    failureCause_.clear();
+    bool ran = false;
+    switch (step) {
+    case ReloadHost::Step::Read:
+        ran = ReadThemeFile(path);
+        break;
+    case ReloadHost::Step::Analyse:
+        ran = RunAnalyse();
+        break;
+    case ReloadHost::Step::AddProperties:
+        ran = RunAddProperties();
+        break;
+    }
+    runner_->SetErrorSink({});
+    if (ran)
+        return {};
+    const QString error = runner_->LastError();
+    return failureCause_.isEmpty() ? error : error + QStringLiteral(" (") + failureCause_ + u')';
+}
+
+OutlineViewStates TForm1::CaptureView() const
+{
+    return {OutlineViewState::Capture(*TreeView1, OutlineViewState::Default::Expanded),
+            OutlineViewState::Capture(*ObjectProps, OutlineViewState::Default::Collapsed)};
+}
+
+void TForm1::RestoreView(const OutlineViewStates &states)
+{
+    states.left.Restore(*TreeView1);
+    states.right.Restore(*ObjectProps);
+}
+
+void TForm1::ShowNote(const QString &text)
+{
+    StatusBar1->SetPanelText(1, text);
+}
+
+bool TForm1::ConfirmDroppingEdits()
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("The outline holds edits made in place. Read the theme file "
+                                   "again and lose them?"),
+                    QMessageBox::NoButton, this);
+    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(QStringLiteral("Keep Edits"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == reload;
 }
 
 // While a command runs the command runner holds every drag event back, so the drag is refused.
@@ -544,7 +654,14 @@ void TForm1::FileListBox1DblClick(const QString &path)
 
 void TForm1::FileListBox1DblClick(const std::string &path)
 {
-    RunCommand([this, path] {
+    ReadThemeFile(path);
+}
+
+bool TForm1::ReadThemeFile(const std::string &path)
+{
+    return RunCommand([this, path] {
+        // The file asked for is followed even when it cannot be read: F5 tries it again.
+        reloader_->Ran(ReloadHost::Step::Read, path);
         themePath_.clear();
         commands_.ReadTheme(path);
         // Kept losslessly: the report reads the file by the same bytes.
@@ -554,7 +671,13 @@ void TForm1::FileListBox1DblClick(const std::string &path)
 
 void TForm1::AnalyseClick()
 {
-    RunExplainedCommand([this] {
+    RunAnalyse();
+}
+
+bool TForm1::RunAnalyse()
+{
+    return RunExplainedCommand([this] {
+        reloader_->Ran(ReloadHost::Step::Analyse);
         commands_.Analyse();
         // ObjectProps holds a fresh copy: the entries the hints were for are gone.
         pictureHints_.Forget();
@@ -578,7 +701,13 @@ void TForm1::AddTexttoIDClick()
 
 void TForm1::AddPropertiesClick()
 {
-    RunExplainedCommand([this] {
+    RunAddProperties();
+}
+
+bool TForm1::RunAddProperties()
+{
+    return RunExplainedCommand([this] {
+        reloader_->Ran(ReloadHost::Step::AddProperties);
         // The entries made before an error stay, and so do their hints.
         pictureHints_.NoteNodesBefore(workspace_.PropertyOutline, workspace_.PictureFolder());
         commands_.AddImageEntries();

@@ -3,6 +3,7 @@
 #include "app/DroppedItem.h"
 #include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
+#include "app/ThemeReloader.h"
 #include "app/ThrottledEventPump.h"
 #include "app/desktop/DocumentOpener.h"
 #include "app/desktop/TextEditor.h"
@@ -39,7 +40,7 @@ class TLayoutPanel;
 // The main window: the file-browser controls, the command buttons, the picture preview
 // and the two outline trees, arranged by three layout panels. It binds every control to
 // the theme commands and offers them its status panels, cursor and dialogs.
-class TForm1 : public QWidget, public vl::CommandHost
+class TForm1 : public QWidget, public vl::CommandHost, private ReloadHost
 {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ public:
 
     vl::ThemeWorkspace &Workspace() { return workspace_; }
     CommandRunner &Runner() const { return *runner_; }
+    // Follows the theme file read and reads it again (tests, the benchmark).
+    ThemeReloader &Reloader() const { return *reloader_; }
     // Replaces the desktop's document opener (tests). An opener that returns nothing is taken
     // to have opened every document.
     // One that takes texts gets the names as UTF-8 text.
@@ -165,9 +168,24 @@ private:
     void NameControls();
     bool RunCommand(const std::function<void()> &command);
     // Runs an analysis command; when it fails on the theme's text, status panel 1 says why,
-    // in the words of the report.
-    void RunExplainedCommand(const std::function<void()> &command);
+    // in the words of the report. Returns whether it ran without error.
+    bool RunExplainedCommand(const std::function<void()> &command);
     void ShowFailureCause();
+    // The handlers' commands; each returns whether it ran without error.
+    bool ReadThemeFile(const std::string &path);
+    bool RunAnalyse();
+    bool RunAddProperties();
+    // The reload on F5 or on a change of the file, with its entries in the left tree's menu.
+    void BindReload();
+
+    // ReloadHost
+    bool Busy() const override;
+    bool EditingInPlace() const override;
+    QString RunStep(ReloadHost::Step step, const std::string &path, bool quiet) override;
+    OutlineViewStates CaptureView() const override;
+    void RestoreView(const OutlineViewStates &states) override;
+    void ShowNote(const QString &text) override;
+    bool ConfirmDroppingEdits() override;
     void MoveToFolder(const std::string &folder);
     void LookUpThemeFolder();
     // The bytes of the theme the report is about, when the window holds them.
@@ -198,6 +216,13 @@ private:
     CommandRunner *runner_ = nullptr;
     FocusMarker *focusMarker_ = nullptr;
     bool closePending_ = false;
+    bool closed_ = false;
+    // Why the last explained command failed, in the report's words; empty when it could not
+    // be told.
+    QString failureCause_;
+    ThemeReloader *reloader_ = nullptr;
+    QAction *reloadAction_ = nullptr;
+    QAction *followAction_ = nullptr;
     QString themePath_;
     PictureHints pictureHints_;
     TreeFinder *leftFinder_ = nullptr;

@@ -178,7 +178,8 @@ void TestProblemsDialog::treeMenuOffersTheReport()
         QStringList entries;
         for (const QAction *action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries, (QStringList{"Problems...", "Find..."}));
+        QCOMPARE(entries,
+                 (QStringList{"Problems...", "Find...", "Reload", "", "Follow file changes"}));
         enabled = menu->actions().first()->isEnabled();
         menu->close();
     });

@@ -216,6 +216,12 @@ void THETreeView::dragMoveEvent(QDragMoveEvent *event)
         ScrollDragBands(qRound(event->position().y()));
 }
 
+void THETreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeView::closeEditor(editor, hint);
+    emit EditingEnded();
+}
+
 void THETreeView::ScrollDragBands(int y)
 {
     const int h = height();
