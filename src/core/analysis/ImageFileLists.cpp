@@ -1,5 +1,6 @@
 #include "core/analysis/ImageFileLists.h"
 
+#include "core/index/EditorLines.h"
 #include "core/index/IdentifierIndex.h"
 #include "core/index/LineMarks.h"
 #include "core/index/NextLineIndex.h"
@@ -43,8 +44,9 @@ private:
 class ImageCollection
 {
 public:
-    ImageCollection(const TextList &themeLines, const LineMarks &marks)
-        : lines_(themeLines), ends_(marks, marks.Mask("!OBJECT")),
+    ImageCollection(const TextList &themeLines, const LineMarks &marks,
+                    const EditorLines &editorLines)
+        : lines_(themeLines), editorLines_(editorLines), ends_(marks, marks.Mask("!OBJECT")),
           images_(marks, marks.Mask("IMAGEFILE"))
     {
     }
@@ -57,7 +59,8 @@ public:
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            propertyOutline.PrependChild(target.Node(), lines_.At(i));
+            propertyOutline.PrependChild(target.Node(), lines_.At(i),
+                                         editorLines_.LineOf(lines_.At(i)));
             ++made;
         }
         if (end == lines_.Count())
@@ -67,6 +70,7 @@ public:
 
 private:
     const TextList &lines_;
+    const EditorLines &editorLines_;
     NextLineIndex ends_;
     NextLineIndex images_;
 };
@@ -88,7 +92,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     host.ShowStatus(StatusPanel::Phase, "Adding Images...");
     ThemeLineIndex &lines = workspace.LineIndex();
     IdentifierIndex &identifiers = lines.Identifiers();
-    const ImageCollection images(workspace.ThemeLines, lines.Marks());
+    const ImageCollection images(workspace.ThemeLines, lines.Marks(), workspace.EditorLinesOf());
     // The image entries are theme lines as they stand: views of the file read, not copies.
     workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     int added = 0;

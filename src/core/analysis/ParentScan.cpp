@@ -1,5 +1,6 @@
 #include "core/analysis/ParentScan.h"
 
+#include "core/index/EditorLines.h"
 #include "core/text/TextFunctions.h"
 
 namespace vl {
@@ -22,6 +23,7 @@ void ScanParents(ThemeWorkspace &workspace, CommandHost &host)
 {
     const TextList &themeLines = workspace.ThemeLines;
     TextList &parentLines = workspace.ParentLines;
+    const EditorLines &editorLines = workspace.EditorLinesOf();
     const int count = themeLines.Count();
     // A line kept several times in a row stands for the same bytes each time: the parent
     // line it gives again is then held once.
@@ -40,6 +42,7 @@ void ScanParents(ThemeWorkspace &workspace, CommandHost &host)
                 madeFrom[0] = line;
                 madeFrom[1] = next;
             }
+            workspace.ParentLineNumbers.push_back(editorLines.LineOf(line));
         }
         host.ProcessEvents();
     }

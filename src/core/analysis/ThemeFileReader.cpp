@@ -46,6 +46,7 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
     CutBackToFirstNode(workspace.ObjectOutline);
     workspace.LevelNames.Clear();
     workspace.ParentLines.Clear();
+    workspace.ParentLineNumbers.clear();
 
     // The kept lines are views into the file's bytes, held once however often a line is kept.
     ThemeTextFile file = bytes ? ThemeTextFile(std::move(bytes)) : ThemeTextFile(path);

@@ -1,5 +1,6 @@
 #include "core/analysis/ThemeWorkspace.h"
 
+#include "core/index/EditorLines.h"
 #include "core/index/ThemeLineIndex.h"
 #include "core/text/BytePaths.h"
 #include "core/text/ExportLocation.h"
@@ -28,11 +29,23 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
 {
     entriesFolder_.clear();
     entriesFolder_ = PictureFolder();
+    entriesThemeFile_ = ThemeFile;
 }
 
 void ThemeWorkspace::ReleaseLineIndex() const
 {
     lineIndex_.reset();
+    editorLines_.reset();
+}
+
+const EditorLines &ThemeWorkspace::EditorLinesOf() const
+{
+    if (!editorLines_ || editorLinesGeneration_ != ThemeLines.Generation()) {
+        editorLines_.reset();
+        editorLines_ = std::make_unique<EditorLines>(ThemeLines.Blocks());
+        editorLinesGeneration_ = ThemeLines.Generation();
+    }
+    return *editorLines_;
 }
 
 ThemeLineIndex &ThemeWorkspace::LineIndex() const

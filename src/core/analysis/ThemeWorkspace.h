@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vl {
 
+class EditorLines;
 class ThemeLineIndex;
 
 // What the commands work on: the theme's lines, the parent lines, the names of the level the
@@ -21,14 +23,18 @@ struct ThemeWorkspace
 
     // The index of the theme's lines, built on first use after ThemeLines changed.
     ThemeLineIndex &LineIndex() const;
-    // Frees that index once no command of the analysis needs it any more.
+    // Frees that index once no command of the analysis needs it any more, and the editor lines.
     void ReleaseLineIndex() const;
+    // The editor lines of the theme's text, built on first use after ThemeLines changed.
+    const EditorLines &EditorLinesOf() const;
 
     // What the two outlines may take together; declared before them, which charge it.
     MemoryBudget Memory;
     TextList ThemeLines;  // the lines of the theme the analysis keeps
     TextList ParentLines; // "CHILD has parent PARENT", one for each identifier line
-    TextList LevelNames;  // the trimmed names of the level the tree builder works on
+    // The editor line of the identifier line each parent line was made from.
+    std::vector<std::int32_t> ParentLineNumbers;
+    TextList LevelNames; // the trimmed names of the level the tree builder works on
     OutlineTree ObjectOutline;
     OutlineTree PropertyOutline; // the object outline with each object's image entries
     // Folder of the current theme, as the theme folder lookup found it.
@@ -43,12 +49,19 @@ struct ThemeWorkspace
     std::string PictureFolder() const;
     // Add Properties hangs entries from the theme last read.
     void TakePicturesFromThemeFile();
+    // The theme file the property outline's copy of the object outline came from (Analyse).
+    std::string PropertiesThemeFile;
+    // The theme file the image entries came from (Add Properties).
+    const std::string &EntriesThemeFile() const { return entriesThemeFile_; }
     // Where Export writes, and the working folder handed to the opener with it.
     std::string ExportPath;
     std::string ExportFolder;
 
 private:
     std::string entriesFolder_;
+    std::string entriesThemeFile_;
+    mutable std::unique_ptr<EditorLines> editorLines_;
+    mutable std::uint64_t editorLinesGeneration_ = 0;
     mutable std::unique_ptr<ThemeLineIndex> lineIndex_;
     mutable std::uint64_t lineIndexGeneration_ = 0;
 };

@@ -209,17 +209,17 @@ OutlineTree::Node OutlineTree::ChildOf(Node parent, int row) const
     return d_->SiblingsOf(parent).At(static_cast<size_t>(row));
 }
 
-OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text)
+OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text);
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text, line);
 }
 
-OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text)
+OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, 0, text);
+    return InsertChild(parent, 0, text, line);
 }
 
-OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text)
+OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text, int line)
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
@@ -232,6 +232,7 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_
     d.store->SetText(added, text);
     added->parent_ = parent;
     added->level_ = parent ? parent->level_ + 1 : 0;
+    added->line_ = line;
     siblings.Insert(row, added);
     Impl::RenumberRows(siblings, row);
     ++d.count;
@@ -335,6 +336,7 @@ void OutlineTree::CopyNodesFrom(const OutlineTree &other, const std::function<vo
             copy->SetText(node, source->Text().substr(0, kCopiedTextLimit));
             node->parent_ = parent;
             node->level_ = source->level_;
+            node->line_ = source->line_;
             node->row_ = static_cast<int>(siblings.Count());
             siblings.Insert(siblings.Count(), node);
             if (lastAtLevel.size() <= level)

@@ -68,8 +68,9 @@ public:
 
     // parent == nullptr adds a top-level node. A text that lies in a block the tree holds
     // (see HoldTextBlocks) is kept as a view of it; any other is copied.
-    Node AppendChild(Node parent, std::string_view text);
-    Node PrependChild(Node parent, std::string_view text);
+    // line: the theme line the node comes from (see OutlineNode::Line).
+    Node AppendChild(Node parent, std::string_view text, int line = 0);
+    Node PrependChild(Node parent, std::string_view text, int line = 0);
     int NodeLevel(Node node) const { return node->Level(); }
     std::string_view NodeText(Node node) const { return node->Text(); }
     void SetNodeText(Node node, std::string_view text);
@@ -128,7 +129,7 @@ public:
 
 private:
     struct Impl;
-    Node InsertChild(Node parent, size_t row, std::string_view text);
+    Node InsertChild(Node parent, size_t row, std::string_view text, int line);
     // charged: what content's nodes were already charged to the budget.
     void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
     // order == nullptr sorts with the compare handler.
