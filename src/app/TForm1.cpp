@@ -44,6 +44,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
 {
     SetUpWindow();
@@ -201,12 +203,16 @@ void TForm1::BindEvents()
     ObjectProps->setContextMenuPolicy(Qt::CustomContextMenu);
     ObjectProps->SetMouseOpensMenu(false);
     connect(ObjectProps, &QWidget::customContextMenuRequested, this, &TForm1::ShowPropertiesMenu);
-    ObjectProps->Model().SetNodeHints(
-        [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        tree->Model().SetNodeHints([this, tree](const vl::OutlineNode &node, int role) {
+            return NodeHint(*tree, node, role);
+        });
+    }
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
     BindFind();
     BindReload();
+    BindOpenAtLine();
 }
 
 void TForm1::BindReload()
@@ -285,6 +291,9 @@ TreeFinder &TForm1::FinderOf(const THETreeView &tree) const
 
 void TForm1::AddOutlineActions(QMenu &menu, THETreeView &tree)
 {
+    const vl::OutlineNode *node = tree.SelectedNode();
+    openAtLineAction_->setEnabled(node != nullptr && !ThemeFileOf(tree, *node).empty());
+    menu.addAction(openAtLineAction_);
     menu.addAction(findAction_);
     if (&tree == TreeView1) {
         reloadAction_->setEnabled(!reloader_->Watch().Path().empty());
@@ -293,6 +302,61 @@ void TForm1::AddOutlineActions(QMenu &menu, THETreeView &tree)
         followAction_->setChecked(reloader_->Following());
         menu.addAction(followAction_);
     }
+}
+
+void TForm1::EndOutlineMenu()
+{
+    menuTree_ = nullptr;
+    // Disabled for the menu only: their keys work whenever there is something to do.
+    openAtLineAction_->setEnabled(true);
+    reloadAction_->setEnabled(true);
+}
+
+void TForm1::BindOpenAtLine()
+{
+    openAtLineAction_ = new QAction(QStringLiteral("Open at Line"), this);
+    openAtLineAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    openAtLineAction_->setShortcutVisibleInContextMenu(true);
+    connect(openAtLineAction_, &QAction::triggered, this, &TForm1::OpenAtLine);
+    addAction(openAtLineAction_);
+}
+
+const std::string &TForm1::ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const
+{
+    if (&tree == TreeView1)
+        return workspace_.ThemeFile;
+    // The property outline outlives the reads of other themes.
+    return pictureHints_.IsEntry(node) ? workspace_.EntriesThemeFile()
+                                       : workspace_.PropertiesThemeFile;
+}
+
+QVariant TForm1::NodeHint(const THETreeView &tree, const vl::OutlineNode &node, int role) const
+{
+    const QVariant picture = &tree == ObjectProps ? pictureHints_.Data(node, role) : QVariant();
+    if (role != Qt::ToolTipRole)
+        return picture;
+    const std::string &file = ThemeFileOf(tree, node);
+    if (file.empty())
+        return picture;
+    QString tip = vl::ReadableFileName(file);
+    if (node.Line() > 0)
+        tip += u':' + QString::number(node.Line());
+    if (!picture.isNull())
+        tip += u'\n' + picture.toString();
+    return tip;
+}
+
+void TForm1::OpenAtLine()
+{
+    THETreeView &tree = TreeInUse();
+    const vl::OutlineNode *node = tree.SelectedNode();
+    if (node == nullptr || ThemeFileOf(tree, *node).empty())
+        return;
+    // The editor is started directly with the file as one argument, never through a shell.
+    const QString failure =
+        editor_.Open(vl::LosslessFileNameText(ThemeFileOf(tree, *node)), std::max(node->Line(), 1));
+    if (!failure.isEmpty())
+        StatusBar1->SetPanelText(1, failure);
 }
 
 void TForm1::SetUpKeyboard()
@@ -349,7 +413,7 @@ void TForm1::NameControls()
         {VLImage, "Picture", "The previewed picture"},
         {TreeView1, "Object outline",
          "The theme's objects with their comments; the menu key offers the problems report; "
-         "F5 reads the theme again, Ctrl+F finds"},
+         "F5 reads the theme again, Ctrl+F finds, Ctrl+E opens the line in the text editor"},
         {ObjectProps, "Objects and image files",
          "The outline with each object's image files; selecting one previews it, a right click "
          "opens it for editing"},
@@ -756,7 +820,7 @@ void TForm1::ShowTreeMenu(const QPoint &at)
     menuTree_ = TreeView1;
     QAction *chosen = menu.exec(TreeView1->viewport()->mapToGlobal(at));
     // The chosen entry has run already, for the tree of the menu.
-    menuTree_ = nullptr;
+    EndOutlineMenu();
     if (chosen == problems)
         ShowProblems();
 }
@@ -772,7 +836,7 @@ void TForm1::ShowPropertiesMenu(const QPoint &at)
     AddOutlineActions(menu, *ObjectProps);
     menuTree_ = ObjectProps;
     QAction *chosen = menu.exec(ObjectProps->viewport()->mapToGlobal(at));
-    menuTree_ = nullptr;
+    EndOutlineMenu();
     if (chosen == open)
         ObjectPropsMouseDown(Qt::RightButton);
     else if (chosen == problems)

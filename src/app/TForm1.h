@@ -197,6 +197,14 @@ private:
     void ShowPropertiesMenu(const QPoint &at);
     // The entries both trees' menus offer after their own, for the tree the menu is for.
     void AddOutlineActions(QMenu &menu, THETreeView &tree);
+    void EndOutlineMenu();
+    // "Open at Line" (Ctrl+E): the theme in the author's text editor at the node's line.
+    void BindOpenAtLine();
+    void OpenAtLine();
+    // The theme file (its bytes) a node of either tree came from; empty for none.
+    const std::string &ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const;
+    // A node's tooltip names its file and line; entries add their picture's hints.
+    QVariant NodeHint(const THETreeView &tree, const vl::OutlineNode &node, int role) const;
     // Find, F3 and Shift+F3: in the tree that has the focus, else the one that had it last.
     void BindFind();
     THETreeView &TreeInUse() const;
@@ -228,6 +236,7 @@ private:
     TreeFinder *leftFinder_ = nullptr;
     TreeFinder *rightFinder_ = nullptr;
     QAction *findAction_ = nullptr;
+    QAction *openAtLineAction_ = nullptr;
     QAction *findNextAction_ = nullptr;
     QAction *findPreviousAction_ = nullptr;
     // The tree whose context menu is open, or that last had the focus.

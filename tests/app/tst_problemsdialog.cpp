@@ -178,8 +178,8 @@ void TestProblemsDialog::treeMenuOffersTheReport()
         QStringList entries;
         for (const QAction *action : menu->actions())
             entries << action->text();
-        QCOMPARE(entries,
-                 (QStringList{"Problems...", "Find...", "Reload", "", "Follow file changes"}));
+        QCOMPARE(entries, (QStringList{"Problems...", "Open at Line", "Find...", "Reload", "",
+                                       "Follow file changes"}));
         enabled = menu->actions().first()->isEnabled();
         menu->close();
     });

@@ -207,7 +207,7 @@ void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
         menu->close();
     });
     QTest::keyClick(ui::ObjectProps(form), Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(offered, (QStringList{"Open Picture", "Problems...", "Find..."}));
+    QCOMPARE(offered, (QStringList{"Open Picture", "Problems...", "Open at Line", "Find..."}));
 }
 
 QTEST_MAIN(TestWindowKeyboard)
