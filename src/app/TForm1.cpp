@@ -3,6 +3,7 @@
 #include "app/CommandRunner.h"
 #include "app/PictureLoader.h"
 #include "app/ProblemsDialog.h"
+#include "app/TextEditorDialog.h"
 #include "app/WindowDescription.h"
 #include "app/controls/DirectoryListBox.h"
 #include "app/controls/DriveComboBox.h"
@@ -301,7 +302,10 @@ void TForm1::AddOutlineActions(QMenu &menu, THETreeView &tree)
         menu.addSeparator();
         followAction_->setChecked(reloader_->Following());
         menu.addAction(followAction_);
+    } else {
+        menu.addSeparator();
     }
+    menu.addAction(textEditorAction_);
 }
 
 void TForm1::EndOutlineMenu()
@@ -319,6 +323,18 @@ void TForm1::BindOpenAtLine()
     openAtLineAction_->setShortcutVisibleInContextMenu(true);
     connect(openAtLineAction_, &QAction::triggered, this, &TForm1::OpenAtLine);
     addAction(openAtLineAction_);
+    textEditorAction_ = new QAction(QStringLiteral("Text Editor..."), this);
+    connect(textEditorAction_, &QAction::triggered, this, &TForm1::ShowTextEditorDialog);
+}
+
+void TForm1::ShowTextEditorDialog()
+{
+    THETreeView &tree = TreeInUse();
+    const vl::OutlineNode *node = tree.SelectedNode();
+    const std::string file = node ? ThemeFileOf(tree, *node) : workspace_.ThemeFile;
+    TextEditorDialog dialog(editor_, file.empty() ? QString() : vl::LosslessFileNameText(file),
+                            node ? std::max(node->Line(), 1) : 1, this);
+    dialog.exec();
 }
 
 const std::string &TForm1::ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const

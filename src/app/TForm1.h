@@ -201,6 +201,7 @@ private:
     // "Open at Line" (Ctrl+E): the theme in the author's text editor at the node's line.
     void BindOpenAtLine();
     void OpenAtLine();
+    void ShowTextEditorDialog();
     // The theme file (its bytes) a node of either tree came from; empty for none.
     const std::string &ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const;
     // A node's tooltip names its file and line; entries add their picture's hints.
@@ -237,6 +238,7 @@ private:
     TreeFinder *rightFinder_ = nullptr;
     QAction *findAction_ = nullptr;
     QAction *openAtLineAction_ = nullptr;
+    QAction *textEditorAction_ = nullptr;
     QAction *findNextAction_ = nullptr;
     QAction *findPreviousAction_ = nullptr;
     // The tree whose context menu is open, or that last had the focus.

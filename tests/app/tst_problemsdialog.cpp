@@ -179,7 +179,7 @@ void TestProblemsDialog::treeMenuOffersTheReport()
         for (const QAction *action : menu->actions())
             entries << action->text();
         QCOMPARE(entries, (QStringList{"Problems...", "Open at Line", "Find...", "Reload", "",
-                                       "Follow file changes"}));
+                                       "Follow file changes", "Text Editor..."}));
         enabled = menu->actions().first()->isEnabled();
         menu->close();
     });

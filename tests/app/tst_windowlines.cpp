@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "app/TextEditorDialog.h"
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 #include "app/desktop/AppSettings.h"
@@ -10,6 +11,9 @@
 #include "support/WindowControls.h"
 #include "support/WindowFixture.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +52,7 @@ private slots:
     void tooltipsNameFileAndLine();
     void openAtLineStartsTheEditor_data();
     void openAtLineStartsTheEditor();
+    void textEditorDialogStoresAndTries();
 
 private:
     QString Folder() const { return home_.filePath("Theme"); }
@@ -159,6 +164,68 @@ void TestWindowLines::openAtLineStartsTheEditor()
     QVERIFY(!QFile::exists(Folder() + "/x"));
     QVERIFY(!QFile::exists("x"));
     QCOMPARE(ui::StatusBar1(form)->PanelText(1).contains("editor"), false);
+}
+
+void TestWindowLines::textEditorDialogStoresAndTries()
+{
+    StandInEditor editor;
+    // A known editor installed: the stand-in under its name.
+    QVERIFY(QFile::copy(editor.program, editor.bin.filePath("gedit")));
+    TextEditor settings(AppSettings::Path());
+    settings.StoreCommand(QString());
+    TForm1 form;
+    const QString theme = Folder() + "/Dialog.INI";
+    Open(form, theme);
+    ui::TreeView1(form)->setCurrentIndex(Find(ui::TreeView1(form), "Hand"));
+
+    bool shown = false;
+    // The dialog comes from the left tree's menu, for its current node.
+    WhenShown([&](QWidget *menu) {
+        WhenShown(
+            [&](QWidget *widget) {
+                auto *dialog = qobject_cast<TextEditorDialog *>(widget);
+                QVERIFY(dialog != nullptr);
+                shown = true;
+                QVERIFY(TextEditor::InstalledCommands().contains("gedit +%l %f"));
+                QCOMPARE(dialog->CommandField()->placeholderText(),
+                         "Default: " + TextEditor::InstalledCommands().first());
+                QCOMPARE(dialog->CommandField()->text(), QString());
+                // Chosen among the known ones; tried without being kept.
+                dialog->KnownEditors()->setCurrentIndex(
+                    dialog->KnownEditors()->findText("gedit +%l %f"));
+                emit dialog->KnownEditors()->activated(dialog->KnownEditors()->currentIndex());
+                QCOMPARE(dialog->CommandField()->text(), QString("gedit +%l %f"));
+                QCOMPARE(dialog->Check()->text(), QString("Starts gedit"));
+                dialog->CommandField()->setText("stand-in-editor --line %l %f");
+                dialog->Try();
+                QTRY_COMPARE_WITH_TIMEOUT(editor.Arguments(), (QStringList{"--line", "10", theme}),
+                                          20000);
+                QCOMPARE(settings.StoredCommand(), QString());
+                dialog->CommandField()->setText("no-such-editor %f");
+                QCOMPARE(dialog->Check()->text(), QString("no-such-editor is not installed"));
+                dialog->CommandField()->setText("stand-in-editor %f");
+                QCOMPARE(dialog->Check()->text(),
+                         QString("Without %l the editor opens at the first line"));
+                dialog->accept();
+            },
+            false);
+        for (QAction *action : static_cast<QMenu *>(menu)->actions()) {
+            if (action->text() == "Text Editor...")
+                action->trigger();
+        }
+    });
+    emit ui::TreeView1(form)->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(shown);
+    QCOMPARE(settings.StoredCommand(), QString("stand-in-editor %f"));
+
+    // Restore Defaults, then OK: the settings name no editor again.
+    TextEditorDialog dialog(settings, theme, 1);
+    QCOMPARE(dialog.CommandField()->text(), QString("stand-in-editor %f"));
+    dialog.RestoreDefaults();
+    QCOMPARE(dialog.Check()->text(),
+             QString("Empty: the first installed of the known editors is used"));
+    dialog.accept();
+    QCOMPARE(settings.StoredCommand(), QString());
 }
 
 QTEST_MAIN(TestWindowLines)
