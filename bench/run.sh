@@ -288,3 +288,18 @@ for n in "${lsp_sizes[@]}"; do
   fi
   rm -f "$theme"
 done
+
+# The window following the theme: a save (a new file renamed over it) read again, with
+# Analyse and Add Properties run again and the view put back, against the same three commands
+# run one after the other by hand. The reload includes the quiet period it waits for.
+reload_objects=100000
+if [ "${1:-}" = "--quick" ]; then reload_objects=2000; fi
+theme=$work/reload.INI
+"$bin/vlgentheme" "$theme" --objects "$reload_objects" --depth 8 --seed "$reload_objects"
+if line=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" --reload "$theme" 2>/dev/null); then
+  read -r reload _ quiet _ by_hand <<<"$line"
+  printf '\nThe window following the theme, %s objects:\n' "$reload_objects"
+  echo "  reload after a save: $reload s (quiet period $quiet s), by hand: $by_hand s"
+else
+  printf '\nThe window following the theme: the reload did not complete\n'
+fi

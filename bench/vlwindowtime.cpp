@@ -8,9 +8,15 @@
 // Prints one line:
 //   ANALYSE_S analyse-gap GAP_S properties PROPERTIES_S properties-gap GAP_S
 // then where each longest gap was.
+//   vlwindowtime --reload FILE
+// reads, analyses and adds the properties by hand, then saves FILE again as editors do (a new
+// file renamed over it, one byte added at the end) and times from the rename until the window
+// has read it again, run both commands again and put the view back. Best of three; prints
+//   RELOAD_S quiet QUIET_S by-hand HAND_S
 
 #include "Stopwatch.h"
 #include "app/TForm1.h"
+#include "app/ThemeReloader.h"
 #include "app/controls/TwoPanelStatusBar.h"
 #include "support/WindowControls.h"
 
@@ -23,6 +29,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -117,11 +124,62 @@ double TimeClick(QPushButton &button, RepaintGaps &gaps)
 
 } // namespace
 
+// The --reload mode; FILE is rewritten (with a blank line more each time).
+int TimeReload(const QString &path)
+{
+    TForm1 form;
+    form.SetThemeDir(QFileInfo(path).absolutePath());
+    form.show();
+    QApplication::processEvents();
+    const Stopwatch byHandWatch;
+    form.FileListBox1DblClick(path);
+    QApplication::processEvents();
+    ui::Analyse(form)->click();
+    QApplication::processEvents();
+    ui::AddProperties(form)->click();
+    QApplication::processEvents();
+    const double byHand = byHandWatch.Seconds();
+    if (ui::AddProperties(form)->isEnabled()) {
+        std::fprintf(stderr, "vlwindowtime: Add Properties did not complete\n");
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "vlwindowtime: cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    bool reloaded = false;
+    QObject::connect(&form.Reloader(), &ThemeReloader::Reloaded, [&] { reloaded = true; });
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        bytes += "\r\n";
+        QFile fresh(path + ".new");
+        if (!fresh.open(QIODevice::WriteOnly) || fresh.write(bytes) != bytes.size())
+            return 1;
+        fresh.close();
+        reloaded = false;
+        const Stopwatch watch;
+        if (std::rename(QFile::encodeName(path + ".new").constData(),
+                        QFile::encodeName(path).constData()) != 0)
+            return 1;
+        while (!reloaded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents();
+        best = std::min(best, watch.Seconds());
+    }
+    std::printf("%.6f quiet %.6f by-hand %.6f\n", best, ThemeFileWatch::kQuietMs / 1000.0, byHand);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--reload")
+        return TimeReload(QFile::decodeName(argv[2]));
     if (argc != 2) {
-        std::fputs("usage: vlwindowtime FILE\n", stderr);
+        std::fputs("usage: vlwindowtime [--reload] FILE\n", stderr);
         return 2;
     }
     const QString path = QFile::decodeName(argv[1]);

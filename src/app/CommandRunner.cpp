@@ -34,6 +34,7 @@ bool CommandRunner::Run(const std::function<void()> &command)
     } catch (...) {
         error = QStringLiteral("Unexpected error");
     }
+    lastError_ = error;
     if (!error.isNull())
         ShowError(error);
     running_ = false;
@@ -43,6 +44,10 @@ bool CommandRunner::Run(const std::function<void()> &command)
 
 void CommandRunner::ShowError(const QString &text)
 {
+    if (errorSink_) {
+        errorSink_(text);
+        return;
+    }
     QMessageBox::critical(&window_, window_.windowTitle(), text);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -20,6 +22,11 @@ public:
     // Runs command unless another one is running; returns whether it ran without error.
     bool Run(const std::function<void()> &command);
     bool IsRunning() const { return running_; }
+    // The error that ended the last command, or the empty text when it ran without one.
+    const QString &LastError() const { return lastError_; }
+    // Where a command's error goes instead of the box; none (the default) for the box.
+    using ErrorSink = std::function<void(const QString &error)>;
+    void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
 
 signals:
     void CommandStarted();
@@ -34,4 +41,6 @@ private:
 
     QWidget &window_;
     bool running_ = false;
+    ErrorSink errorSink_;
+    QString lastError_;
 };

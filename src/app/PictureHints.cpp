@@ -35,8 +35,7 @@ void PictureHints::Forget()
 const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineNode &node) const
 {
     static const std::optional<Hint> none;
-    if (!noted_ || std::binary_search(before_.begin(), before_.end(), &node,
-                                      std::less<const vl::OutlineNode *>()))
+    if (!IsEntry(node))
         return none;
     const auto known = hints_.find(&node);
     if (known != hints_.end())
@@ -48,6 +47,12 @@ const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineN
         hint = Hint{location.found == vl::PictureFound::Not, vl::ReadableFileName(location.path)};
     }
     return hint;
+}
+
+bool PictureHints::IsEntry(const vl::OutlineNode &node) const
+{
+    return noted_ && !std::binary_search(before_.begin(), before_.end(), &node,
+                                         std::less<const vl::OutlineNode *>());
 }
 
 QVariant PictureHints::Data(const vl::OutlineNode &node, int role) const

@@ -26,6 +26,8 @@ public:
     // The tree's nodes were replaced: what was noted refers to nodes that are gone.
     void Forget();
 
+    // Whether the node is an image entry of the last Add Properties.
+    bool IsEntry(const vl::OutlineNode &node) const;
     // The decoration or tooltip of a node, or nothing.
     QVariant Data(const vl::OutlineNode &node, int role) const;
 

@@ -3,6 +3,7 @@
 #include "app/CommandRunner.h"
 #include "app/PictureLoader.h"
 #include "app/ProblemsDialog.h"
+#include "app/TextEditorDialog.h"
 #include "app/WindowDescription.h"
 #include "app/controls/DirectoryListBox.h"
 #include "app/controls/DriveComboBox.h"
@@ -12,7 +13,9 @@
 #include "app/controls/HiddenTextList.h"
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
+#include "app/controls/TreeFinder.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/desktop/AppSettings.h"
 #include "app/desktop/ProgramIcon.h"
 #include "app/desktop/ThemeFolderLookup.h"
 #include "core/analysis/ImageEntry.h"
@@ -24,6 +27,8 @@
 #include "core/text/TextFunctions.h"
 #include "layout/TLayoutPanel.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -36,8 +41,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+
+#include <algorithm>
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
 {
@@ -51,6 +59,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), commands_(workspace_, *this)
 
 TForm1::~TForm1()
 {
+    // Nothing is read again into a window on its way out.
+    delete reloader_;
     // The controls show the workspace's lists and trees: they go first.
     delete LayoutPanel1;
 }
@@ -194,10 +204,175 @@ void TForm1::BindEvents()
     ObjectProps->setContextMenuPolicy(Qt::CustomContextMenu);
     ObjectProps->SetMouseOpensMenu(false);
     connect(ObjectProps, &QWidget::customContextMenuRequested, this, &TForm1::ShowPropertiesMenu);
-    ObjectProps->Model().SetNodeHints(
-        [this](const vl::OutlineNode &node, int role) { return pictureHints_.Data(node, role); });
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        tree->Model().SetNodeHints([this, tree](const vl::OutlineNode &node, int role) {
+            return NodeHint(*tree, node, role);
+        });
+    }
     connect(runner_, &CommandRunner::CommandStarted, this, &TForm1::CommandStarted);
     connect(runner_, &CommandRunner::CommandEnded, this, &TForm1::CommandEnded);
+    BindFind();
+    BindReload();
+    BindOpenAtLine();
+}
+
+void TForm1::BindReload()
+{
+    reloader_ = new ThemeReloader(*this, AppSettings::Path(), this);
+    reloadAction_ = new QAction(QStringLiteral("Reload"), this);
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    reloadAction_->setShortcutVisibleInContextMenu(true);
+    connect(reloadAction_, &QAction::triggered, reloader_, &ThemeReloader::ReloadByHand);
+    addAction(reloadAction_);
+    followAction_ = new QAction(QStringLiteral("Follow file changes"), this);
+    followAction_->setCheckable(true);
+    followAction_->setChecked(reloader_->Following());
+    connect(followAction_, &QAction::toggled, reloader_, &ThemeReloader::SetFollowing);
+    connect(runner_, &CommandRunner::CommandEnded, reloader_, &ThemeReloader::CommandEnded);
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        connect(&tree->Model(), &OutlineModel::NodeEdited, reloader_, &ThemeReloader::NodeEdited);
+        connect(tree, &THETreeView::EditingEnded, reloader_, &ThemeReloader::EditingEnded);
+        // Where the author moves in a tree is the view a reload puts back.
+        const auto touched = [this] { reloader_->TreeTouched(); };
+        connect(tree, &THETreeView::InputReceived, reloader_, touched);
+        connect(tree, &QTreeView::expanded, reloader_, touched);
+        connect(tree, &QTreeView::collapsed, reloader_, touched);
+        connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, reloader_, touched);
+        connect(tree->horizontalScrollBar(), &QAbstractSlider::actionTriggered, reloader_, touched);
+    }
+}
+
+void TForm1::BindFind()
+{
+    const auto busy = [this] { return runner_->IsRunning(); };
+    leftFinder_ = new TreeFinder(*TreeView1, busy);
+    rightFinder_ = new TreeFinder(*ObjectProps, busy);
+    for (THETreeView *tree : {TreeView1, ObjectProps})
+        connect(tree, &THETreeView::FindRequested, this, [this, tree] { FinderOf(*tree).Open(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (THETreeView *tree : {TreeView1, ObjectProps}) {
+            if (now != nullptr && (now == tree || tree->isAncestorOf(now)))
+                lastTree_ = tree;
+        }
+    });
+    const auto makeAction = [this](const QString &text, const QKeySequence &keys,
+                                   void (TreeFinder::*step)()) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this,
+                [this, step] { (FinderOf(TreeInUse()).*step)(); });
+        this->addAction(action);
+        return action;
+    };
+    findAction_ = makeAction(QStringLiteral("Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TreeFinder::Open);
+    findNextAction_ =
+        makeAction(QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3), &TreeFinder::Next);
+    findPreviousAction_ = makeAction(QStringLiteral("Find Previous"),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F3), &TreeFinder::Previous);
+}
+
+THETreeView &TForm1::TreeInUse() const
+{
+    if (menuTree_ != nullptr)
+        return *menuTree_;
+    const QWidget *focus = focusWidget();
+    for (THETreeView *tree : {TreeView1, ObjectProps}) {
+        if (focus != nullptr && (focus == tree || tree->isAncestorOf(focus)))
+            return *tree;
+    }
+    return lastTree_ != nullptr ? *lastTree_ : *TreeView1;
+}
+
+TreeFinder &TForm1::FinderOf(const THETreeView &tree) const
+{
+    return &tree == ObjectProps ? *rightFinder_ : *leftFinder_;
+}
+
+void TForm1::AddOutlineActions(QMenu &menu, THETreeView &tree)
+{
+    const vl::OutlineNode *node = tree.SelectedNode();
+    openAtLineAction_->setEnabled(node != nullptr && !ThemeFileOf(tree, *node).empty());
+    menu.addAction(openAtLineAction_);
+    menu.addAction(findAction_);
+    if (&tree == TreeView1) {
+        reloadAction_->setEnabled(!reloader_->Watch().Path().empty());
+        menu.addAction(reloadAction_);
+        menu.addSeparator();
+        followAction_->setChecked(reloader_->Following());
+        menu.addAction(followAction_);
+    } else {
+        menu.addSeparator();
+    }
+    menu.addAction(textEditorAction_);
+}
+
+void TForm1::EndOutlineMenu()
+{
+    menuTree_ = nullptr;
+    // Disabled for the menu only: their keys work whenever there is something to do.
+    openAtLineAction_->setEnabled(true);
+    reloadAction_->setEnabled(true);
+}
+
+void TForm1::BindOpenAtLine()
+{
+    openAtLineAction_ = new QAction(QStringLiteral("Open at Line"), this);
+    openAtLineAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    openAtLineAction_->setShortcutVisibleInContextMenu(true);
+    connect(openAtLineAction_, &QAction::triggered, this, &TForm1::OpenAtLine);
+    addAction(openAtLineAction_);
+    textEditorAction_ = new QAction(QStringLiteral("Text Editor..."), this);
+    connect(textEditorAction_, &QAction::triggered, this, &TForm1::ShowTextEditorDialog);
+}
+
+void TForm1::ShowTextEditorDialog()
+{
+    THETreeView &tree = TreeInUse();
+    const vl::OutlineNode *node = tree.SelectedNode();
+    const std::string file = node ? ThemeFileOf(tree, *node) : workspace_.ThemeFile;
+    TextEditorDialog dialog(editor_, file.empty() ? QString() : vl::LosslessFileNameText(file),
+                            node ? std::max(node->Line(), 1) : 1, this);
+    dialog.exec();
+}
+
+const std::string &TForm1::ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const
+{
+    if (&tree == TreeView1)
+        return workspace_.ThemeFile;
+    // The property outline outlives the reads of other themes.
+    return pictureHints_.IsEntry(node) ? workspace_.EntriesThemeFile()
+                                       : workspace_.PropertiesThemeFile;
+}
+
+QVariant TForm1::NodeHint(const THETreeView &tree, const vl::OutlineNode &node, int role) const
+{
+    const QVariant picture = &tree == ObjectProps ? pictureHints_.Data(node, role) : QVariant();
+    if (role != Qt::ToolTipRole)
+        return picture;
+    const std::string &file = ThemeFileOf(tree, node);
+    if (file.empty())
+        return picture;
+    QString tip = vl::ReadableFileName(file);
+    if (node.Line() > 0)
+        tip += u':' + QString::number(node.Line());
+    if (!picture.isNull())
+        tip += u'\n' + picture.toString();
+    return tip;
+}
+
+void TForm1::OpenAtLine()
+{
+    THETreeView &tree = TreeInUse();
+    const vl::OutlineNode *node = tree.SelectedNode();
+    if (node == nullptr || ThemeFileOf(tree, *node).empty())
+        return;
+    // The editor is started directly with the file as one argument, never through a shell.
+    const QString failure =
+        editor_.Open(vl::LosslessFileNameText(ThemeFileOf(tree, *node)), std::max(node->Line(), 1));
+    if (!failure.isEmpty())
+        StatusBar1->SetPanelText(1, failure);
 }
 
 void TForm1::SetUpKeyboard()
@@ -253,7 +428,8 @@ void TForm1::NameControls()
         {ScrollBox1, "Picture preview", "The picture of the image entry selected on the right"},
         {VLImage, "Picture", "The previewed picture"},
         {TreeView1, "Object outline",
-         "The theme's objects with their comments; the menu key offers the problems report"},
+         "The theme's objects with their comments; the menu key offers the problems report; "
+         "F5 reads the theme again, Ctrl+F finds, Ctrl+E opens the line in the text editor"},
         {ObjectProps, "Objects and image files",
          "The outline with each object's image files; selecting one previews it, a right click "
          "opens it for editing"},
@@ -352,10 +528,11 @@ bool TForm1::RunCommand(const std::function<void()> &command)
     return runner_->Run(command);
 }
 
-void TForm1::RunExplainedCommand(const std::function<void()> &command)
+bool TForm1::RunExplainedCommand(const std::function<void()> &command)
 {
     bool explicable = false;
-    RunCommand([&] {
+    failureCause_.clear();
+    const bool ran = RunCommand([&] {
         try {
             command();
         } catch (const vl::EListError &) {
@@ -368,6 +545,7 @@ void TForm1::RunExplainedCommand(const std::function<void()> &command)
     });
     if (explicable)
         ShowFailureCause();
+    return ran;
 }
 
 std::shared_ptr<const std::string> TForm1::ReadThemeBytes() const
@@ -388,9 +566,10 @@ void TForm1::ShowFailureCause()
             [](const QString &, const std::string &) { return QString(); },
             workspace_.Memory.Limit(), ReadThemeBytes());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
-            StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
-                                            .arg(cause->line)
-                                            .arg(cause->message, cause->code));
+            failureCause_ = QStringLiteral("Line %1: %2 [%3]")
+                                .arg(cause->line)
+                                .arg(cause->message, cause->code);
+            StatusBar1->SetPanelText(1, failureCause_);
         }
     } catch (const std::exception &) {
         // The error box has said what failed; the reason is a bonus.
@@ -401,12 +580,16 @@ void TForm1::CommandStarted()
 {
     TreeView1->BeginCommand();
     ObjectProps->BeginCommand();
+    leftFinder_->Forget();
+    rightFinder_->Forget();
 }
 
 void TForm1::CommandEnded()
 {
     TreeView1->EndCommand();
     ObjectProps->EndCommand();
+    leftFinder_->Resume();
+    rightFinder_->Resume();
     // Closing waited for the command.
     if (closePending_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -420,7 +603,76 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     closePending_ = false;
+    closed_ = true;
     QWidget::closeEvent(event);
+}
+
+bool TForm1::Busy() const
+{
+    return runner_->IsRunning() || closePending_ || closed_ ||
+           QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
+}
+
+bool TForm1::EditingInPlace() const
+{
+    return TreeView1->IsEditing() || ObjectProps->IsEditing();
+}
+
+QString TForm1::RunStep(ReloadHost::Step step, const std::string &path, bool quiet)
+{
+    // Saving a half-written object must not put a box up behind the author's editor.
+    if (quiet)
+        runner_->SetErrorSink([](const QString &) {});
+    failureCause_.clear();
+    bool ran = false;
+    switch (step) {
+    case ReloadHost::Step::Read:
+        ran = ReadThemeFile(path);
+        break;
+    case ReloadHost::Step::Analyse:
+        ran = RunAnalyse();
+        break;
+    case ReloadHost::Step::AddProperties:
+        ran = RunAddProperties();
+        break;
+    }
+    runner_->SetErrorSink({});
+    if (ran)
+        return {};
+    const QString error = runner_->LastError();
+    return failureCause_.isEmpty() ? error : error + QStringLiteral(" (") + failureCause_ + u')';
+}
+
+OutlineViewStates TForm1::CaptureView() const
+{
+    return {OutlineViewState::Capture(*TreeView1, OutlineViewState::Default::Expanded),
+            OutlineViewState::Capture(*ObjectProps, OutlineViewState::Default::Collapsed)};
+}
+
+void TForm1::RestoreView(const OutlineViewStates &states)
+{
+    states.left.Restore(*TreeView1);
+    states.right.Restore(*ObjectProps);
+}
+
+void TForm1::ShowNote(const QString &text)
+{
+    StatusBar1->SetPanelText(1, text);
+}
+
+bool TForm1::ConfirmDroppingEdits()
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("The outline holds edits made in place. Read the theme file "
+                                   "again and lose them?"),
+                    QMessageBox::NoButton, this);
+    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(QStringLiteral("Keep Edits"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == reload;
 }
 
 // While a command runs the command runner holds every drag event back, so the drag is refused.
@@ -482,7 +734,14 @@ void TForm1::FileListBox1DblClick(const QString &path)
 
 void TForm1::FileListBox1DblClick(const std::string &path)
 {
-    RunCommand([this, path] {
+    ReadThemeFile(path);
+}
+
+bool TForm1::ReadThemeFile(const std::string &path)
+{
+    return RunCommand([this, path] {
+        // The file asked for is followed even when it cannot be read: F5 tries it again.
+        reloader_->Ran(ReloadHost::Step::Read, path);
         themePath_.clear();
         commands_.ReadTheme(path);
         // Kept losslessly: the report reads the file by the same bytes.
@@ -492,7 +751,13 @@ void TForm1::FileListBox1DblClick(const std::string &path)
 
 void TForm1::AnalyseClick()
 {
-    RunExplainedCommand([this] {
+    RunAnalyse();
+}
+
+bool TForm1::RunAnalyse()
+{
+    return RunExplainedCommand([this] {
+        reloader_->Ran(ReloadHost::Step::Analyse);
         commands_.Analyse();
         // ObjectProps holds a fresh copy: the entries the hints were for are gone.
         pictureHints_.Forget();
@@ -516,7 +781,13 @@ void TForm1::AddTexttoIDClick()
 
 void TForm1::AddPropertiesClick()
 {
-    RunExplainedCommand([this] {
+    RunAddProperties();
+}
+
+bool TForm1::RunAddProperties()
+{
+    return RunExplainedCommand([this] {
+        reloader_->Ran(ReloadHost::Step::AddProperties);
         // The entries made before an error stay, and so do their hints.
         pictureHints_.NoteNodesBefore(workspace_.PropertyOutline, workspace_.PictureFolder());
         commands_.AddImageEntries();
@@ -561,7 +832,12 @@ void TForm1::ShowTreeMenu(const QPoint &at)
     QMenu menu(this);
     QAction *problems = menu.addAction(QStringLiteral("Problems..."));
     problems->setEnabled(!themePath_.isEmpty());
-    if (menu.exec(TreeView1->viewport()->mapToGlobal(at)) == problems)
+    AddOutlineActions(menu, *TreeView1);
+    menuTree_ = TreeView1;
+    QAction *chosen = menu.exec(TreeView1->viewport()->mapToGlobal(at));
+    // The chosen entry has run already, for the tree of the menu.
+    EndOutlineMenu();
+    if (chosen == problems)
         ShowProblems();
 }
 
@@ -573,7 +849,10 @@ void TForm1::ShowPropertiesMenu(const QPoint &at)
     open->setEnabled(node != nullptr && vl::EditedFileName(node->Text()).has_value());
     QAction *problems = menu.addAction(QStringLiteral("Problems..."));
     problems->setEnabled(!themePath_.isEmpty());
+    AddOutlineActions(menu, *ObjectProps);
+    menuTree_ = ObjectProps;
     QAction *chosen = menu.exec(ObjectProps->viewport()->mapToGlobal(at));
+    EndOutlineMenu();
     if (chosen == open)
         ObjectPropsMouseDown(Qt::RightButton);
     else if (chosen == problems)

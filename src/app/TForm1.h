@@ -3,6 +3,7 @@
 #include "app/DroppedItem.h"
 #include "app/PictureHints.h"
 #include "app/ScreenCursor.h"
+#include "app/ThemeReloader.h"
 #include "app/ThrottledEventPump.h"
 #include "app/desktop/DocumentOpener.h"
 #include "app/desktop/TextEditor.h"
@@ -22,11 +23,14 @@ class FileListBox;
 class FilterComboBox;
 class HiddenTextList;
 class FocusMarker;
+class QAction;
 class QKeySequence;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class THETreeView;
+class TreeFinder;
 class TwoPanelStatusBar;
 
 namespace vl::layout {
@@ -36,7 +40,7 @@ class TLayoutPanel;
 // The main window: the file-browser controls, the command buttons, the picture preview
 // and the two outline trees, arranged by three layout panels. It binds every control to
 // the theme commands and offers them its status panels, cursor and dialogs.
-class TForm1 : public QWidget, public vl::CommandHost
+class TForm1 : public QWidget, public vl::CommandHost, private ReloadHost
 {
     Q_OBJECT
 public:
@@ -66,6 +70,8 @@ public:
 
     vl::ThemeWorkspace &Workspace() { return workspace_; }
     CommandRunner &Runner() const { return *runner_; }
+    // Follows the theme file read and reads it again (tests, the benchmark).
+    ThemeReloader &Reloader() const { return *reloader_; }
     // Replaces the desktop's document opener (tests). An opener that returns nothing is taken
     // to have opened every document.
     // One that takes texts gets the names as UTF-8 text.
@@ -162,9 +168,24 @@ private:
     void NameControls();
     bool RunCommand(const std::function<void()> &command);
     // Runs an analysis command; when it fails on the theme's text, status panel 1 says why,
-    // in the words of the report.
-    void RunExplainedCommand(const std::function<void()> &command);
+    // in the words of the report. Returns whether it ran without error.
+    bool RunExplainedCommand(const std::function<void()> &command);
     void ShowFailureCause();
+    // The handlers' commands; each returns whether it ran without error.
+    bool ReadThemeFile(const std::string &path);
+    bool RunAnalyse();
+    bool RunAddProperties();
+    // The reload on F5 or on a change of the file, with its entries in the left tree's menu.
+    void BindReload();
+
+    // ReloadHost
+    bool Busy() const override;
+    bool EditingInPlace() const override;
+    QString RunStep(ReloadHost::Step step, const std::string &path, bool quiet) override;
+    OutlineViewStates CaptureView() const override;
+    void RestoreView(const OutlineViewStates &states) override;
+    void ShowNote(const QString &text) override;
+    bool ConfirmDroppingEdits() override;
     void MoveToFolder(const std::string &folder);
     void LookUpThemeFolder();
     // The bytes of the theme the report is about, when the window holds them.
@@ -174,6 +195,21 @@ private:
     QPushButton *ButtonOf(vl::ThemeCommand button) const;
     void ShowTreeMenu(const QPoint &at);
     void ShowPropertiesMenu(const QPoint &at);
+    // The entries both trees' menus offer after their own, for the tree the menu is for.
+    void AddOutlineActions(QMenu &menu, THETreeView &tree);
+    void EndOutlineMenu();
+    // "Open at Line" (Ctrl+E): the theme in the author's text editor at the node's line.
+    void BindOpenAtLine();
+    void OpenAtLine();
+    void ShowTextEditorDialog();
+    // The theme file (its bytes) a node of either tree came from; empty for none.
+    const std::string &ThemeFileOf(const THETreeView &tree, const vl::OutlineNode &node) const;
+    // A node's tooltip names its file and line; entries add their picture's hints.
+    QVariant NodeHint(const THETreeView &tree, const vl::OutlineNode &node, int role) const;
+    // Find, F3 and Shift+F3: in the tree that has the focus, else the one that had it last.
+    void BindFind();
+    THETreeView &TreeInUse() const;
+    TreeFinder &FinderOf(const THETreeView &tree) const;
     void CommandStarted();
     void CommandEnded();
     // The item a drag carries when the window takes it; the event is accepted or refused.
@@ -189,8 +225,25 @@ private:
     CommandRunner *runner_ = nullptr;
     FocusMarker *focusMarker_ = nullptr;
     bool closePending_ = false;
+    bool closed_ = false;
+    // Why the last explained command failed, in the report's words; empty when it could not
+    // be told.
+    QString failureCause_;
+    ThemeReloader *reloader_ = nullptr;
+    QAction *reloadAction_ = nullptr;
+    QAction *followAction_ = nullptr;
     QString themePath_;
     PictureHints pictureHints_;
+    TreeFinder *leftFinder_ = nullptr;
+    TreeFinder *rightFinder_ = nullptr;
+    QAction *findAction_ = nullptr;
+    QAction *openAtLineAction_ = nullptr;
+    QAction *textEditorAction_ = nullptr;
+    QAction *findNextAction_ = nullptr;
+    QAction *findPreviousAction_ = nullptr;
+    // The tree whose context menu is open, or that last had the focus.
+    THETreeView *menuTree_ = nullptr;
+    THETreeView *lastTree_ = nullptr;
     // The picture whose preview failed last, for the entry then selected: reported once until
     // the user clicks or presses a key on the tree again, so that no box can bring itself back.
     struct FailedPreview

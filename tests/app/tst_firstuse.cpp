@@ -176,7 +176,7 @@ void TestFirstUse::picturesComeFromBesideTheTheme()
     // Only the picture that is not there carries the warning.
     const QModelIndex lost = ui::ObjectProps(form)->currentIndex();
     QVERIFY(!lost.data(Qt::DecorationRole).isNull());
-    QCOMPARE(lost.data(Qt::ToolTipRole).toString(), ThemeDir() + "/lost.bmp");
+    QCOMPARE(lost.data(Qt::ToolTipRole).toString(), Theme() + ":5\n" + ThemeDir() + "/lost.bmp");
 }
 
 // Reading another theme leaves the right-hand outline as it was: its entries still show

@@ -175,8 +175,11 @@ void TestProblemsDialog::treeMenuOffersTheReport()
     WhenShown([&](QWidget *shown) {
         auto *menu = qobject_cast<QMenu *>(shown);
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().first()->text(), QString("Problems..."));
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"Problems...", "Open at Line", "Find...", "Reload", "",
+                                       "Follow file changes", "Text Editor..."}));
         enabled = menu->actions().first()->isEnabled();
         menu->close();
     });

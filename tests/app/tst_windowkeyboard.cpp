@@ -207,7 +207,8 @@ void TestWindowKeyboard::rightTreeMenuFromTheKeyboard()
         menu->close();
     });
     QTest::keyClick(ui::ObjectProps(form), Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(offered, (QStringList{"Open Picture", "Problems..."}));
+    QCOMPARE(offered, (QStringList{"Open Picture", "Problems...", "Open at Line", "Find...", "",
+                                   "Text Editor..."}));
 }
 
 QTEST_MAIN(TestWindowKeyboard)

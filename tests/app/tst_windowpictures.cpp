@@ -109,10 +109,12 @@ void TestWindowPictures::entriesShowWhereTheirPictureIs()
                            entry.data(Qt::DecorationRole).isNull() ? "" : "icon",
                            entry.data(Qt::ToolTipRole).toString()};
     };
-    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "icon", ThemeDir() + "/lost.bmp"}));
-    QCOMPARE(hints(1),
-             (QStringList{"IMAGEFILE Parts\\Hour.bmp", "", ThemeDir() + "/parts/hour.bmp"}));
-    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "", ""}));
+    // The tooltip names the entry's theme line, then where its picture is.
+    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "icon",
+                                    theme + ":6\n" + ThemeDir() + "/lost.bmp"}));
+    QCOMPARE(hints(1), (QStringList{"IMAGEFILE Parts\\Hour.bmp", "",
+                                    theme + ":5\n" + ThemeDir() + "/parts/hour.bmp"}));
+    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "", theme + ":4"}));
     QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
 
     // A new analysis copies the outline afresh: no entries, no hints.
@@ -144,9 +146,9 @@ void TestWindowPictures::namesNotUtf8ShownReadably()
     const QModelIndex clock = model.index(0, 0, model.index(0, 0));
     QCOMPARE(model.rowCount(clock), 2);
     QCOMPARE(model.index(0, 0, clock).data(Qt::ToolTipRole).toString(),
-             shown + QString::fromUtf8("Lost\xc3\xa9.bmp"));
+             shown + "Raw.INI:5\n" + shown + QString::fromUtf8("Lost\xc3\xa9.bmp"));
     QCOMPARE(model.index(1, 0, clock).data(Qt::ToolTipRole).toString(),
-             shown + QString::fromUtf8("Raw\xc3\xa9.bmp"));
+             shown + "Raw.INI:4\n" + shown + QString::fromUtf8("Raw\xc3\xa9.bmp"));
     // The desktop gets the picture by the bytes of its name.
     std::vector<std::string> opened;
     form.SetDocumentOpener(

@@ -105,6 +105,7 @@ bool OutlineModel::setData(const QModelIndex &index, const QVariant &value, int 
     } catch (const vl::EOutlineLimit &) {
         return false; // past the memory budget the edit is refused; the text stays
     }
+    emit NodeEdited(node);
     return true;
 }
 

@@ -50,6 +50,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
 
+signals:
+    // The author changed a node's text in place (the commands change texts through the tree).
+    void NodeEdited(vl::OutlineNode *node);
+
 private:
     void NodesAboutToBeInserted(vl::OutlineNode *parent, int first, int last) override;
     void NodesInserted() override;

@@ -22,6 +22,13 @@ bool IsMenuKey(const QKeyEvent &event)
            (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
 }
 
+// "/" as typed, whatever the layout needs to type it; not a shortcut of its own.
+bool IsFindKey(const QKeyEvent &event)
+{
+    return event.text() == u"/" &&
+           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 } // namespace
 
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
@@ -146,6 +153,13 @@ void THETreeView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (IsFindKey(*event)) {
+        // The release goes to the find field, which takes the focus.
+        pressedKeys_.removeAll(event->key());
+        event->accept();
+        emit FindRequested();
+        return;
+    }
     if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
         // Expands everything below the current node, as the view would, to a bounded depth.
         int level = 0;
@@ -200,6 +214,12 @@ void THETreeView::dragMoveEvent(QDragMoveEvent *event)
     event->setAccepted(accepted);
     if (accepted)
         ScrollDragBands(qRound(event->position().y()));
+}
+
+void THETreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeView::closeEditor(editor, hint);
+    emit EditingEnded();
 }
 
 void THETreeView::ScrollDragBands(int y)

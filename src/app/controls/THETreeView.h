@@ -65,6 +65,14 @@ public:
     void BeginCommand();
     void EndCommand();
 
+    // Between the two, opening and closing nodes only marks them: the rows are laid out once,
+    // at the end, however many there are.
+    void BeginViewRestore() { scheduleDelayedItemsLayout(); }
+    void EndViewRestore() { executeDelayedItemsLayout(); }
+
+    // Whether a node's text is being edited in place.
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+
 signals:
     void MouseDown(Qt::MouseButton button);
     void KeyPressed();
@@ -73,6 +81,10 @@ signals:
     void KeyReleased();
     // A mouse button or a key went down on the tree: the user did something new.
     void InputReceived();
+    // "/" was typed on the tree: the author wants to find a node.
+    void FindRequested();
+    // The in-place editor has closed, its text taken or not.
+    void EditingEnded();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -81,6 +93,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void ExpandToSafeDepth();

@@ -50,6 +50,16 @@ const QStringList &TextEditor::KnownCommands()
     return commands;
 }
 
+QStringList TextEditor::InstalledCommands()
+{
+    QStringList installed;
+    for (const QString &known : KnownCommands()) {
+        if (IsInstalled(known))
+            installed << known;
+    }
+    return installed;
+}
+
 QString TextEditor::StoredCommand() const
 {
     return QSettings(settingsPath_, QSettings::IniFormat).value(kCommandKey).toString().trimmed();
@@ -89,12 +99,17 @@ QStringList TextEditor::DesktopTextProgram(const QString &file)
 
 QString TextEditor::Open(const QString &file, int line) const
 {
-    const QString command = Command();
+    return OpenWith(Command(), file, line);
+}
+
+QString TextEditor::OpenWith(const QString &command, const QString &file, int line)
+{
     QStringList arguments = command.isEmpty() ? DesktopTextProgram(file)
                                               : EditorCommand::Arguments(command, file, line);
     if (arguments.isEmpty())
-        return QStringLiteral("No text editor found to open %1: set one in the settings file %2")
-            .arg(file, settingsPath_);
+        return QStringLiteral("No text editor found to open %1: choose one with \"Text Editor...\" "
+                              "in the outline's menu")
+            .arg(file);
     const QString program = arguments.takeFirst();
     if (!QProcess::startDetached(program, arguments, QFileInfo(file).absolutePath()))
         return QStringLiteral("Cannot start the text editor %1").arg(program);

@@ -17,6 +17,8 @@ public:
 
     // The editors tried in turn when the settings name none.
     static const QStringList &KnownCommands();
+    // Those of them whose program is installed.
+    static QStringList InstalledCommands();
 
     // The command of the settings file; empty when none is set.
     QString StoredCommand() const;
@@ -27,6 +29,8 @@ public:
 
     // Opens file at line (1-based); returns why it could not, or the empty text.
     QString Open(const QString &file, int line) const;
+    // The same with the given command; an empty one is the desktop's program for text files.
+    static QString OpenWith(const QString &command, const QString &file, int line);
 
 private:
     // The program and arguments of the desktop's program for plain text files; empty when

@@ -43,8 +43,8 @@ private:
 class ImageCollection
 {
 public:
-    ImageCollection(const TextList &themeLines, const LineMarks &marks)
-        : lines_(themeLines), ends_(marks, marks.Mask("!OBJECT")),
+    ImageCollection(const ThemeWorkspace &workspace, const LineMarks &marks)
+        : ws_(workspace), lines_(workspace.ThemeLines), ends_(marks, marks.Mask("!OBJECT")),
           images_(marks, marks.Mask("IMAGEFILE"))
     {
     }
@@ -57,7 +57,7 @@ public:
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            propertyOutline.PrependChild(target.Node(), lines_.At(i));
+            propertyOutline.PrependChild(target.Node(), lines_.At(i), ws_.EditorLineOf(i));
             ++made;
         }
         if (end == lines_.Count())
@@ -66,6 +66,7 @@ public:
     }
 
 private:
+    const ThemeWorkspace &ws_;
     const TextList &lines_;
     NextLineIndex ends_;
     NextLineIndex images_;
@@ -88,7 +89,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     host.ShowStatus(StatusPanel::Phase, "Adding Images...");
     ThemeLineIndex &lines = workspace.LineIndex();
     IdentifierIndex &identifiers = lines.Identifiers();
-    const ImageCollection images(workspace.ThemeLines, lines.Marks());
+    const ImageCollection images(workspace, lines.Marks());
     // The image entries are theme lines as they stand: views of the file read, not copies.
     workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     int added = 0;

@@ -122,9 +122,15 @@ private:
     void GatherLevelNames(int level);
     void AddChildObjects();
     void HangChild(int line, std::string_view parentId);
-    void HangUnderNamedNodes(std::string_view parentId, const std::string &childText);
-    void Append(OutlineNode *parent, std::string text);
+    void HangUnderNamedNodes(std::string_view parentId, const std::string &childText, int line);
+    void Append(OutlineNode *parent, std::string text, int line);
     void Register(OutlineNode *node);
+    // The theme line of parent line k; 0 when the parent lines came from elsewhere.
+    int LineOfParentLine(int k) const
+    {
+        const int at = ws_.ParentLines.At(k).themeLine;
+        return at < ws_.ThemeLines.Count() ? ws_.EditorLineOf(at) : 0;
+    }
     OutlineNode *NextOutsideSubtree(OutlineNode *node) const;
 
     ThemeWorkspace &ws_;
@@ -157,7 +163,7 @@ void LevelBuilder::AddTopLevelObjects()
         host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const ParentLine &line = ws_.ParentLines.At(k);
         if (line.TopLevel())
-            Append(tree_.NodeAt(0), line.TopLevelNodeText());
+            Append(tree_.NodeAt(0), line.TopLevelNodeText(), LineOfParentLine(k));
     }
 }
 
@@ -240,9 +246,9 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
     if (!named)
         return;
     if (named->count == 1 && TrimmedView(childText) != parentId)
-        Append(named->node, std::move(childText));
+        Append(named->node, std::move(childText), LineOfParentLine(line));
     else
-        HangUnderNamedNodes(parentId, childText);
+        HangUnderNamedNodes(parentId, childText, LineOfParentLine(line));
 }
 
 // Hangs childText under every node, within the nodes that exist when it starts, whose
@@ -250,7 +256,8 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // follows the live outline, but steps over a subtree at once where none of its nodes can
 // bear the name (all of them lie deeper than any node that does), so that duplicated names
 // cost what their nodes hold, not what the whole outline holds.
-void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText)
+void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText,
+                                       int line)
 {
     // Only ever called for a name that some node bears; the entry follows the appends.
     const NodeNameTable::Entry &named = *names_.Find(parentName);
@@ -260,7 +267,7 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::s
     LastWithinReach last(tree_);
     for (OutlineNode *node = tree_.FirstNode(); node;) {
         if (TrimmedView(node->Text()) == parentName) {
-            Append(node, childText);
+            Append(node, childText, line);
             if (!last.Within(node))
                 last.StepBack();
         }
@@ -276,9 +283,9 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::s
     }
 }
 
-void LevelBuilder::Append(OutlineNode *parent, std::string text)
+void LevelBuilder::Append(OutlineNode *parent, std::string text, int line)
 {
-    Register(tree_.AppendChild(parent, std::move(text)));
+    Register(tree_.AppendChild(parent, std::move(text), line));
 }
 
 OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const

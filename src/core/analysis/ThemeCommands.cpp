@@ -30,6 +30,7 @@ void ThemeCommands::Analyse()
     SortObjectOutline();
     AnnotateComments();
     ws_.PropertyOutline.CopyNodesFrom(ws_.ObjectOutline, [this] { host_.ProcessEvents(); });
+    ws_.PropertiesThemeFile = ws_.ThemeFile;
     host_.SetCommandEnabled(ThemeCommand::ExportOutline, true);
     host_.SetCommandEnabled(ThemeCommand::AddImageEntries, true);
     host_.ExpandAll(ws_.ObjectOutline);

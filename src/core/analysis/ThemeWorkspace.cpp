@@ -29,11 +29,13 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
 {
     entriesFolder_.clear();
     entriesFolder_ = PictureFolder();
+    entriesThemeFile_ = ThemeFile;
 }
 
 void ThemeWorkspace::ReleaseLineIndex() const
 {
     lineIndex_.reset();
+    editorLines_.reset();
 }
 
 ThemeLineIndex &ThemeWorkspace::LineIndex() const

@@ -24,7 +24,7 @@ struct ThemeWorkspace
 
     // The index of the theme's lines, built on first use after ThemeLines changed.
     ThemeLineIndex &LineIndex() const;
-    // Frees that index once no command of the analysis needs it any more.
+    // Frees that index once no command of the analysis needs it any more, and the editor lines.
     void ReleaseLineIndex() const;
 
     // The line a text editor shows the entry of ThemeLines at themeLineIndex on, counted from
@@ -54,12 +54,17 @@ struct ThemeWorkspace
     std::string PictureFolder() const;
     // Add Properties hangs entries from the theme last read.
     void TakePicturesFromThemeFile();
+    // The theme file the property outline's copy of the object outline came from (Analyse).
+    std::string PropertiesThemeFile;
+    // The theme file the image entries came from (Add Properties).
+    const std::string &EntriesThemeFile() const { return entriesThemeFile_; }
     // Where Export writes, and the working folder handed to the opener with it.
     std::string ExportPath;
     std::string ExportFolder;
 
 private:
     std::string entriesFolder_;
+    std::string entriesThemeFile_;
     mutable std::unique_ptr<ThemeLineIndex> lineIndex_;
     mutable std::uint64_t lineIndexGeneration_ = 0;
     // Editor lines of the block ThemeLines holds; not keeping it alive, so that reading

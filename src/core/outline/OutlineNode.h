@@ -55,6 +55,8 @@ public:
     int Row() const { return row_; }
     // Number of ancestors: 0 for a top-level node.
     int Level() const { return level_; }
+    // The line of the theme file the node was made from, as an editor counts; 0 for none.
+    int Line() const { return line_; }
 
 private:
     friend class OutlineTree;
@@ -68,6 +70,7 @@ private:
     int level_ = 0;
     // Pre-order position, trusted only inside the tree's valid index prefix.
     int position_ = -1;
+    std::int32_t line_ = 0;
 };
 
 } // namespace vl

@@ -72,6 +72,7 @@ OutlineNode *OutlineStorage::NewNode()
         node = &nodeBlocks_.back()[nodesUsedInLastBlock_++];
     }
     node->text_ = kEmptyText;
+    node->line_ = 0; // a freed node is used again
     return node;
 }
 

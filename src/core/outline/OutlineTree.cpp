@@ -167,6 +167,27 @@ OutlineTree::Node OutlineTree::NextNode(Node node) const
     return nullptr;
 }
 
+OutlineTree::Node OutlineTree::PreviousNode(Node node) const
+{
+    if (node->row_ == 0)
+        return node->parent_;
+    Node at = d_->SiblingsOf(node->parent_).At(static_cast<size_t>(node->row_) - 1);
+    while (!at->children_.Empty())
+        at = at->children_.At(at->children_.Count() - 1);
+    return at;
+}
+
+OutlineTree::Node OutlineTree::LastNode() const
+{
+    const OutlineChildren &top = d_->TopLevel();
+    if (top.Empty())
+        return nullptr;
+    Node at = top.At(top.Count() - 1);
+    while (!at->children_.Empty())
+        at = at->children_.At(at->children_.Count() - 1);
+    return at;
+}
+
 int OutlineTree::TopLevelCount() const
 {
     return static_cast<int>(d_->TopLevel().Count());
@@ -187,17 +208,17 @@ OutlineTree::Node OutlineTree::ChildOf(Node parent, int row) const
     return d_->SiblingsOf(parent).At(static_cast<size_t>(row));
 }
 
-OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text)
+OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text);
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text, line);
 }
 
-OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text)
+OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, 0, text);
+    return InsertChild(parent, 0, text, line);
 }
 
-OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text)
+OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text, int line)
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
@@ -210,6 +231,7 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_
     d.store->SetText(added, text);
     added->parent_ = parent;
     added->level_ = parent ? parent->level_ + 1 : 0;
+    added->line_ = line;
     siblings.Insert(row, added);
     Impl::RenumberRows(siblings, row);
     ++d.count;
@@ -313,6 +335,7 @@ void OutlineTree::CopyNodesFrom(const OutlineTree &other, const std::function<vo
             copy->SetText(node, source->Text().substr(0, kCopiedTextLimit));
             node->parent_ = parent;
             node->level_ = source->level_;
+            node->line_ = source->line_;
             node->row_ = static_cast<int>(siblings.Count());
             siblings.Insert(siblings.Count(), node);
             if (lastAtLevel.size() <= level)

@@ -54,6 +54,11 @@ public:
     Node NodeAt(int position) const; // fails with ETreeError "Invalid index"
     Node FirstNode() const;
     Node NextNode(Node node) const;
+    // The pre-order predecessor: the previous sibling's last descendant, else the parent;
+    // nullptr before the first node.
+    Node PreviousNode(Node node) const;
+    // The last node in pre-order; nullptr for an empty tree.
+    Node LastNode() const;
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
     // The children of parent, or the top-level nodes when parent is nullptr.
@@ -62,8 +67,9 @@ public:
 
     // parent == nullptr adds a top-level node. A text that lies in a block the tree holds
     // (see HoldTextBlocks) is kept as a view of it; any other is copied.
-    Node AppendChild(Node parent, std::string_view text);
-    Node PrependChild(Node parent, std::string_view text);
+    // line: the theme line the node comes from (see OutlineNode::Line).
+    Node AppendChild(Node parent, std::string_view text, int line = 0);
+    Node PrependChild(Node parent, std::string_view text, int line = 0);
     int NodeLevel(Node node) const { return node->Level(); }
     std::string_view NodeText(Node node) const { return node->Text(); }
     void SetNodeText(Node node, std::string_view text);
@@ -111,7 +117,7 @@ public:
 
 private:
     struct Impl;
-    Node InsertChild(Node parent, size_t row, std::string_view text);
+    Node InsertChild(Node parent, size_t row, std::string_view text, int line);
     // charged: what content's nodes were already charged to the budget.
     void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
     // order == nullptr sorts with the compare handler.

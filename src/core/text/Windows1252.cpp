@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <array>
+#include <utility>
 
 namespace vl {
 
@@ -32,6 +33,45 @@ std::optional<unsigned char> Windows1252Code(char32_t code)
     if (code < 0x100 && !(code >= 0x80 && code <= 0x9F))
         return static_cast<unsigned char>(code);
     return std::nullopt;
+}
+
+namespace {
+
+// The capitals whose small letter lies elsewhere than 32 codes on.
+constexpr std::array<std::pair<unsigned char, unsigned char>, 4> kOtherCapitals = {
+    {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF}}};
+
+std::array<unsigned char, 256> MakeFoldTable()
+{
+    std::array<unsigned char, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = static_cast<unsigned char>(byte);
+    for (int byte = 'A'; byte <= 'Z'; ++byte)
+        table[byte] = static_cast<unsigned char>(byte + 32);
+    for (int byte = 0xC0; byte <= 0xDE; ++byte) {
+        if (byte != 0xD7)
+            table[byte] = static_cast<unsigned char>(byte + 32);
+    }
+    for (const auto &[capital, small] : kOtherCapitals)
+        table[capital] = small;
+    return table;
+}
+
+} // namespace
+
+unsigned char FoldCase1252(unsigned char byte)
+{
+    static const std::array<unsigned char, 256> table = MakeFoldTable();
+    return table[byte];
+}
+
+bool IsWindows1252Text(const QString &text)
+{
+    for (const uint code : text.toUcs4()) {
+        if (!Windows1252Code(code))
+            return false;
+    }
+    return true;
 }
 
 QString DecodeWindows1252(std::string_view bytes)

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/outline/OutlineSearch.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class FindBar;
+class THETreeView;
+
+// Finds nodes of an outline tree by a piece of their text, through the tree's find field:
+// typing selects the nearest node at or after the current one that holds the text, Enter and
+// F3 the next, Shift+F3 the previous, round the ends of the outline; the field says which of
+// how many it is. The first match of a large outline is looked for at once for a moment, then
+// in slices, and the matches are counted in slices, so that the window keeps repainting.
+class TreeFinder : public QObject
+{
+    Q_OBJECT
+public:
+    // How long typing may hold the window before the rest of the walk goes into slices, and
+    // how long each slice is.
+    static constexpr int kFirstBurstMs = 60;
+    static constexpr int kSliceMs = 8;
+
+    // busy: whether a command runs; the finder then leaves the tree alone.
+    TreeFinder(THETreeView &view, std::function<bool()> busy);
+
+    FindBar &Bar() const { return *bar_; }
+    // Shorter slices (tests).
+    void SetSliceMs(int ms) { sliceMs_ = ms; }
+    bool IsOpen() const;
+    // Ctrl+F, "/": opens the field with its last text selected.
+    void Open();
+    // Enter, F3 / Shift+Enter, Shift+F3. With the field closed, F3 opens it with its last
+    // text and goes on from there.
+    void Next();
+    void Previous();
+    // Escape.
+    void Close();
+    QString Label() const;
+    // Whether the matches are still being looked for or counted.
+    bool Working() const;
+
+    // A command begins: every node may go, so none is held.
+    void Forget();
+    // A command has ended: an open field finds its text again from the current node, without
+    // moving away from it.
+    void Resume();
+
+signals:
+    // The label has changed (tests, the benchmark).
+    void LabelChanged(const QString &label);
+
+private:
+    enum class Wrap
+    {
+        None,
+        ToTop,
+        ToBottom
+    };
+    enum class Goal
+    {
+        Nearest,  // typed: at or after the current node
+        Next,     // after the current match
+        Previous, // before it
+        Stay      // after a command: the current node, if it matches
+    };
+
+    void TextEdited(const QString &text);
+    void Start(Goal goal);
+    void Search();
+    void Count();
+    void Found(vl::OutlineNode *match, bool wrapped);
+    void ShowNotFound();
+    void StartCount();
+    void Show(vl::OutlineNode *match);
+    void UpdateLabel();
+    vl::OutlineNode *CurrentNode() const;
+    bool TimeUp(const QElapsedTimer &clock, int budgetMs) const;
+
+    THETreeView &view_;
+    FindBar *bar_;
+    std::function<bool()> busy_;
+    QString text_;
+    vl::FoldedNeedle needle_;
+    Goal goal_ = Goal::Nearest;
+    std::optional<vl::OutlineSearch> search_;
+    std::optional<vl::OutlineSearch> count_;
+    QTimer searchSlice_;
+    QTimer countSlice_;
+    vl::OutlineNode *match_ = nullptr;
+    int index_ = 0;   // of match_ among the matches, from 1; 0 while unknown
+    int counted_ = 0; // matches counted so far
+    // The index of the match a step of Next or Previous started from, when it was known and
+    // the count complete: the step's match is the one beside it.
+    int stepFrom_ = 0;
+    bool countDone_ = false;
+    Wrap wrap_ = Wrap::None;
+    bool tooDeep_ = false;
+    bool firstBurst_ = false;
+    int sliceMs_ = kSliceMs;
+    enum class State
+    {
+        Idle,
+        Searching,
+        Shown,
+        NotFound
+    } state_ = State::Idle;
+};

@@ -1,0 +1,341 @@
+#include "app/TForm1.h"
+#include "app/controls/FindBar.h"
+#include "app/controls/OutlineModel.h"
+#include "app/controls/THETreeView.h"
+#include "app/controls/TreeFinder.h"
+#include "core/text/Windows1252.h"
+#include "support/MessageBoxCloser.h"
+#include "support/TestSupport.h"
+#include "support/WhenShown.h"
+#include "support/WindowControls.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Objects whose names hold Windows-1252 letters, a "?" and two of one word; the pictures are
+// not there, which plays no part here.
+const QByteArray kTheme = "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nCOMMENTS\r\nshows the time\r\n"
+                          "!COMMENTS\r\nIMAGEFILE clock.bmp\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID Hand\r\nPARENTID Clock\r\nIMAGEFILE hand.bmp\r\n"
+                          "!OBJECT\r\n"
+                          "OBJECT\r\nOBJID alarmclock\r\nPARENTID Clock\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID \xC9lan\r\nPARENTID 0\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID \x8Cuvre\r\nPARENTID 0\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID Street\xDF\r\nPARENTID 0\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID GRASS\r\nPARENTID 0\r\n!OBJECT\r\n"
+                          "OBJECT\r\nOBJID What?\r\nPARENTID 0\r\n!OBJECT\r\n";
+
+TreeFinder &FinderOf(THETreeView *tree)
+{
+    TreeFinder *finder = tree->findChild<TreeFinder *>();
+    if (finder == nullptr)
+        qFatal("The tree has no finder");
+    return *finder;
+}
+
+FindBar &BarOf(THETreeView *tree)
+{
+    return FinderOf(tree).Bar();
+}
+
+// Types text as a keyboard would, letters beyond Latin-1 included.
+void Type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QString CurrentText(THETreeView *tree)
+{
+    return tree->currentIndex().data().toString();
+}
+
+} // namespace
+
+class TestWindowFind : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void findsInEitherTree_data();
+    void findsInEitherTree();
+    void openAndCloseByKeys();
+    void countingLetsTheWindowRepaint();
+    void findSurvivesCommandsAndEdits();
+
+private:
+    void ShowAnalysed(TForm1 &form);
+
+    QTemporaryDir home_;
+};
+
+void TestWindowFind::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    qputenv("HOME", home_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toLocal8Bit());
+    WriteFileBytes(home_.filePath("Theme/Find.INI"), kTheme);
+}
+
+void TestWindowFind::ShowAnalysed(TForm1 &form)
+{
+    form.SetThemeDir(home_.filePath("Theme"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.FileListBox1DblClick(home_.filePath("Theme/Find.INI"));
+    form.AnalyseClick();
+    form.AddPropertiesClick();
+}
+
+void TestWindowFind::findsInEitherTree_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QString>("typed");
+    // Keys pressed after typing: "Enter", "F3", "Shift+F3"; the node and label after typing,
+    // then after each key.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("left, going round")
+        << false << "clock" << QStringList{"Enter", "F3", "Shift+F3"}
+        << QStringList{"Clock (shows the time)", "alarmclock ", "Clock (shows the time)",
+                       "alarmclock "}
+        << QStringList{"1 of 2", "2 of 2", "1 of 2, wrapped to the top",
+                       "2 of 2, wrapped to the bottom"};
+    QTest::newRow("left, capital É")
+        << false << "ÉLAN" << QStringList() << QStringList{"Élan"} << QStringList{"1 of 1"};
+    QTest::newRow("left, small œ")
+        << false << "œuv" << QStringList() << QStringList{"Œuvre"} << QStringList{"1 of 1"};
+    QTest::newRow("left, ß is no SS")
+        << false << "ß" << QStringList() << QStringList{"Streetß"} << QStringList{"1 of 1"};
+    QTest::newRow("left, no Windows-1252 code although a node holds ?")
+        << false << "中" << QStringList() << QStringList{"Theme"} << QStringList{"Not found"};
+    QTest::newRow("right, an entry inside collapsed objects")
+        << true << "HAND.bmp" << QStringList{"Enter"}
+        << QStringList{"IMAGEFILE hand.bmp", "IMAGEFILE hand.bmp"}
+        << QStringList{"1 of 1", "1 of 1, wrapped to the top"};
+}
+
+void TestWindowFind::findsInEitherTree()
+{
+    QFETCH(bool, right);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, labels);
+    MessageBoxCloser closer; // the pictures are missing
+    TForm1 form;
+    ShowAnalysed(form);
+    THETreeView *tree = right ? ui::ObjectProps(form) : ui::TreeView1(form);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit *field = BarOf(tree).Field();
+    QVERIFY(field->isVisible());
+    QVERIFY(field->hasFocus());
+    Type(field, typed);
+    for (int step = 0; step < nodes.size(); ++step) {
+        if (step > 0) {
+            const QString key = keys.at(step - 1);
+            if (key == "Enter")
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                QTest::keyClick(field, Qt::Key_F3,
+                                key == "F3" ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        QCOMPARE(CurrentText(tree), nodes.at(step));
+        QTRY_COMPARE(FinderOf(tree).Label(), labels.at(step));
+        if (labels.at(step) == "Not found")
+            continue;
+        // Shown: every parent expanded, the row inside the viewport and clear of the field.
+        const QModelIndex current = tree->currentIndex();
+        for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
+            QVERIFY(tree->isExpanded(parent));
+        const QRect row = tree->visualRect(current);
+        QVERIFY(tree->viewport()->rect().contains(row));
+        const QRect bar(tree->viewport()->mapFrom(tree, BarOf(tree).geometry().topLeft()),
+                        BarOf(tree).size());
+        QVERIFY(!bar.intersects(row));
+    }
+    // Nothing typed selects nothing new and says nothing.
+    const QModelIndex before = tree->currentIndex();
+    field->clear();
+    QTest::keyClicks(field, "x");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(FinderOf(tree).Label(), QString());
+    QCOMPARE(tree->currentIndex(), before);
+}
+
+void TestWindowFind::openAndCloseByKeys()
+{
+    MessageBoxCloser closer;
+    TForm1 form;
+    ShowAnalysed(form);
+    THETreeView *left = ui::TreeView1(form);
+    THETreeView *right = ui::ObjectProps(form);
+    const QRect leftBounds = left->geometry();
+    const QRect rightBounds = right->geometry();
+
+    // "/" opens the field; on the right the key press still counts as one for the preview.
+    QSignalSpy pressed(right, &THETreeView::KeyPressed);
+    right->setFocus();
+    QTest::keyClick(right, Qt::Key_Slash, Qt::NoModifier);
+    QCOMPARE(pressed.count(), 1);
+    QVERIFY(BarOf(right).isVisible());
+    QVERIFY(BarOf(right).Field()->hasFocus());
+    QVERIFY(BarOf(right).Field()->text().isEmpty());
+    QVERIFY(right->rect().contains(BarOf(right).geometry()));
+    QTest::keyClicks(BarOf(right).Field(), "hand");
+    QTest::keyClick(BarOf(right).Field(), Qt::Key_Escape);
+    QVERIFY(!BarOf(right).isVisible());
+    QVERIFY(right->hasFocus());
+    QCOMPARE(CurrentText(right), QString("Hand "));
+
+    // Ctrl+F away from the trees finds in the tree used last, its text selected again.
+    ui::ScrollBox1(form)->setFocus();
+    QTest::keyClick(ui::ScrollBox1(form), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(BarOf(right).isVisible());
+    QCOMPARE(BarOf(right).Field()->selectedText(), QString("hand"));
+    QTest::keyClick(BarOf(right).Field(), Qt::Key_Escape);
+
+    // F3 with the field closed opens it on its last text and goes on.
+    left->setFocus();
+    QTest::keyClick(left, Qt::Key_Slash);
+    QTest::keyClicks(BarOf(left).Field(), "clock");
+    QTest::keyClick(BarOf(left).Field(), Qt::Key_Escape);
+    QVERIFY(left->hasFocus());
+    QTest::keyClick(left, Qt::Key_F3);
+    QVERIFY(BarOf(left).isVisible());
+    QCOMPARE(CurrentText(left), QString("alarmclock "));
+    QTest::keyClick(BarOf(left).Field(), Qt::Key_Escape);
+
+    // The menu of a tree finds in that tree, wherever the focus is.
+    right->setFocus();
+    WhenShown([](QWidget *shown) {
+        auto *menu = qobject_cast<QMenu *>(shown);
+        QVERIFY(menu != nullptr);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == "Find...")
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit left->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(BarOf(left).Field()->hasFocus());
+
+    QCOMPARE(left->geometry(), leftBounds);
+    QCOMPARE(right->geometry(), rightBounds);
+}
+
+// The matches of a large outline are counted in slices: the first shows at once, the window
+// repaints in between, and the count comes out right.
+void TestWindowFind::countingLetsTheWindowRepaint()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    THETreeView *tree = ui::TreeView1(form);
+    vl::OutlineTree &outline = form.Workspace().ObjectOutline;
+    constexpr int kGroups = 500;
+    constexpr int kPerGroup = 1000;
+    tree->BeginCommand();
+    int matches = 0;
+    for (int group = 0; group < kGroups; ++group) {
+        vl::OutlineNode *parent =
+            outline.AppendChild(outline.FirstNode(), "group " + std::to_string(group));
+        for (int i = 0; i < kPerGroup; ++i) {
+            const bool match = (group * kPerGroup + i) % 7 == 3;
+            matches += match;
+            outline.AppendChild(parent, (match ? "Needle " : "straw ") + std::to_string(i));
+        }
+    }
+    tree->EndCommand();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    qint64 firstShown = -1;
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, [&] {
+        if (firstShown < 0)
+            firstShown = clock.elapsed();
+    });
+    QSignalSpy labels(&FinderOf(tree), &TreeFinder::LabelChanged);
+    // Slices short enough that this outline takes several on any machine.
+    FinderOf(tree).SetSliceMs(1);
+    clock.start();
+    ticker.start();
+    QTest::keyClicks(BarOf(tree).Field(), "needle");
+    const QString done = QStringLiteral("1 of %1").arg(matches);
+    QTRY_COMPARE_WITH_TIMEOUT(FinderOf(tree).Label(), done, 30000);
+    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+    ticker.stop();
+    QVERIFY2(firstShown >= 0 && firstShown < 500, qPrintable(QString::number(firstShown)));
+    QCOMPARE(CurrentText(tree), QString("Needle 3"));
+    int counting = 0;
+    for (const QList<QVariant> &label : labels)
+        counting += label.first().toString().endsWith(u'…');
+    QVERIFY2(counting >= 2, "the count ran in one piece");
+    QVERIFY2(longestGap <= 150, qPrintable(QString::number(longestGap)));
+}
+
+void TestWindowFind::findSurvivesCommandsAndEdits()
+{
+    MessageBoxCloser closer;
+    TForm1 form;
+    ShowAnalysed(form);
+    THETreeView *tree = ui::TreeView1(form);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Slash);
+    QTest::keyClicks(BarOf(tree).Field(), "clock");
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 2"));
+
+    // A command throws the outline away and builds it again: the field finds its text again
+    // where the author is, without moving them.
+    form.FileListBox1DblClick(home_.filePath("Theme/Find.INI"));
+    form.AnalyseClick();
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("0 of 2"));
+    QTest::keyClick(BarOf(tree).Field(), Qt::Key_F3);
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 2"));
+
+    // An edit in place that takes the text away is counted.
+    const QModelIndex clock = tree->currentIndex();
+    QVERIFY(tree->model()->setData(clock, "Watch"));
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("0 of 1"));
+    QTest::keyClick(BarOf(tree).Field(), Qt::Key_F3);
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 1"));
+    QCOMPARE(CurrentText(tree), QString("alarmclock "));
+
+    // A match deeper than the view ever expands is selected, not shown.
+    vl::OutlineTree &outline = form.Workspace().ObjectOutline;
+    tree->BeginCommand();
+    vl::OutlineNode *node = outline.FirstNode();
+    for (int level = 0; level < 1200; ++level)
+        node = outline.AppendChild(node, level == 1199 ? "bottom" : "chain");
+    tree->EndCommand();
+    BarOf(tree).Field()->clear();
+    QTest::keyClicks(BarOf(tree).Field(), "bottom");
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 1, deeper than 1000 levels: not shown"));
+    QCOMPARE(tree->model()->data(tree->currentIndex()).toString(), QString("bottom"));
+}
+
+QTEST_MAIN(TestWindowFind)
+#include "tst_windowfind.moc"

@@ -1,0 +1,220 @@
+#include "core/outline/OutlineSearch.h"
+#include "core/outline/OutlineTree.h"
+#include "core/text/Windows1252.h"
+#include "support/OutlineText.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace vl;
+
+namespace {
+
+// The texts of the nodes a search stops at, in order, until it ends.
+QStringList Stops(OutlineSearch search)
+{
+    QStringList texts;
+    while (search.Run([] { return false; }) == OutlineSearch::Outcome::Found)
+        texts << QString::fromStdString(std::string(search.Match()->Text())) +
+                     (search.Wrapped() ? " (wrapped)" : "");
+    return texts;
+}
+
+OutlineNode *NodeNamed(const OutlineTree &tree, std::string_view text)
+{
+    for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node)) {
+        if (node->Text() == text)
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestOutlineSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void foldsEveryLetterAsWindows1252Does();
+    void needleMatches_data();
+    void needleMatches();
+    void longTextsAreSearchedInPieces();
+    void walksRoundFromTheStart_data();
+    void walksRoundFromTheStart();
+    void countingStopsAtEveryMatchOnce();
+    void previousNodeMirrorsNextNode();
+};
+
+// Checked against Qt's own letter tables: every byte whose character has a small letter with
+// a Windows-1252 code folds to it; every other byte stays.
+void TestOutlineSearch::foldsEveryLetterAsWindows1252Does()
+{
+    int folded = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const QString character = DecodeWindows1252(one);
+        const QString small = character.toLower();
+        unsigned char expected = static_cast<unsigned char>(byte);
+        if (small != character && IsWindows1252Text(small))
+            expected = static_cast<unsigned char>(EncodeWindows1252(small).front());
+        QCOMPARE(int(FoldCase1252(static_cast<unsigned char>(byte))), int(expected));
+        folded += expected != byte;
+    }
+    QCOMPARE(folded, 26 + 30 + 4); // A-Z, À-Þ without ×, Š Œ Ž Ÿ
+}
+
+void TestOutlineSearch::needleMatches_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("case ignored") << "clock"
+                                  << "Clock (shows the time)" << true;
+    QTest::newRow("É and é") << "ÉLAN"
+                             << "un élan" << true;
+    QTest::newRow("œ and Œ") << "œuvre"
+                             << "ŒUVRE" << true;
+    QTest::newRow("š and Š") << "šk"
+                             << "ŠK" << true;
+    QTest::newRow("ÿ and Ÿ") << "ÿes"
+                             << "ŸES" << true;
+    QTest::newRow("ž and Ž, inside") << "až"
+                                     << "xAŽx" << true;
+    QTest::newRow("ß has no capital") << "ß"
+                                      << "SS" << false;
+    QTest::newRow("× is no letter") << "×"
+                                    << "÷" << false;
+    QTest::newRow("no Windows-1252 code") << "中"
+                                          << "?" << false;
+    QTest::newRow("empty") << ""
+                           << "anything" << false;
+    QTest::newRow("after a false start") << "aab"
+                                         << "xaaaab" << true;
+    QTest::newRow("capital start after small false start") << "ab"
+                                                           << "aXAB" << true;
+    QTest::newRow("at the very end") << "end"
+                                     << "the END" << true;
+    QTest::newRow("longer than the text") << "longer"
+                                          << "long" << false;
+}
+
+void TestOutlineSearch::needleMatches()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    const FoldedNeedle needle(typed);
+    QCOMPARE(needle.FoundIn(EncodeWindows1252(text)), found);
+}
+
+void TestOutlineSearch::longTextsAreSearchedInPieces()
+{
+    const std::size_t piece = FoldedNeedle::kPieceBytes;
+    const FoldedNeedle needle(QStringLiteral("Needle"));
+    // Across the seam of the first two pieces, and at the very end of a third.
+    for (const std::size_t at : {piece - 3, 3 * piece - 6}) {
+        std::string text(3 * piece, 'x');
+        text.replace(at, 6, "NEEDLE");
+        std::size_t offset = 0;
+        int pieces = 0;
+        bool found = false;
+        while (!found && offset < text.size()) {
+            found = needle.FoundInPiece(text, offset);
+            ++pieces;
+        }
+        QVERIFY(found);
+        QCOMPARE(pieces, int(at / piece) + 1);
+    }
+    // A walk over a node of many pieces pauses between them and finds it in the end.
+    OutlineTree tree;
+    std::string text(3 * piece, 'y');
+    text += "needle";
+    tree.AppendChild(nullptr, "Theme");
+    tree.AppendChild(tree.FirstNode(), text);
+    OutlineSearch search(tree, needle, nullptr, OutlineSearch::Direction::Forward, true);
+    int pauses = 0;
+    OutlineSearch::Outcome outcome;
+    while ((outcome = search.Run([] { return true; })) == OutlineSearch::Outcome::Paused)
+        ++pauses;
+    QCOMPARE(outcome, OutlineSearch::Outcome::Found);
+    QCOMPARE(pauses, 3);
+}
+
+void TestOutlineSearch::walksRoundFromTheStart_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("includeStart");
+    QTest::addColumn<QStringList>("stops");
+    // Theme / Ab / (Ac / Ad) / Be / Af
+    QTest::newRow("forward from a match, included")
+        << "Ac" << true << true << QStringList{"Ac", "Ad", "Af", "Ab (wrapped)"};
+    QTest::newRow("forward from a match, after it")
+        << "Ac" << true << false << QStringList{"Ad", "Af", "Ab (wrapped)", "Ac (wrapped)"};
+    QTest::newRow("forward from no match")
+        << "Be" << true << true
+        << QStringList{"Af", "Ab (wrapped)", "Ac (wrapped)", "Ad (wrapped)"};
+    QTest::newRow("backward from a match, before it")
+        << "Ac" << false << false
+        << QStringList{"Ab", "Af (wrapped)", "Ad (wrapped)", "Ac (wrapped)"};
+    QTest::newRow("backward from the top")
+        << "Theme" << false << true
+        << QStringList{"Af (wrapped)", "Ad (wrapped)", "Ac (wrapped)", "Ab (wrapped)"};
+    QTest::newRow("no current node") << "" << true << true << QStringList{"Ab", "Ac", "Ad", "Af"};
+    QTest::newRow("no current node, backward")
+        << "" << false << true << QStringList{"Af", "Ad", "Ac", "Ab"};
+}
+
+void TestOutlineSearch::walksRoundFromTheStart()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, forward);
+    QFETCH(bool, includeStart);
+    QFETCH(QStringList, stops);
+    OutlineTree tree;
+    FillOutline(tree, {"Theme", " Ab", "  Ac", "   Ad", " Be", "  Af"});
+    OutlineNode *from = start.isEmpty() ? nullptr : NodeNamed(tree, start.toStdString());
+    const OutlineSearch search(tree, FoldedNeedle(QStringLiteral("a")), from,
+                               forward ? OutlineSearch::Direction::Forward
+                                       : OutlineSearch::Direction::Backward,
+                               includeStart);
+    QCOMPARE(Stops(search), stops);
+}
+
+void TestOutlineSearch::countingStopsAtEveryMatchOnce()
+{
+    OutlineTree tree;
+    FillOutline(tree, {"Theme", " Ab", "  Ac", " Be", "  Af"});
+    QCOMPARE(Stops(OutlineSearch::Counting(tree, FoldedNeedle(QStringLiteral("A")))),
+             (QStringList{"Ab", "Ac", "Af"}));
+    QCOMPARE(Stops(OutlineSearch::Counting(tree, FoldedNeedle(QStringLiteral("zz")))),
+             QStringList());
+    OutlineTree empty;
+    QCOMPARE(Stops(OutlineSearch::Counting(empty, FoldedNeedle(QStringLiteral("A")))),
+             QStringList());
+}
+
+void TestOutlineSearch::previousNodeMirrorsNextNode()
+{
+    OutlineTree tree;
+    QRandomGenerator random(20);
+    std::vector<OutlineNode *> nodes;
+    for (int i = 0; i < 2000; ++i) {
+        OutlineNode *parent = nodes.empty() || random.bounded(8) == 0
+                                  ? nullptr
+                                  : nodes[random.bounded(int(nodes.size()))];
+        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
+    }
+    std::vector<OutlineNode *> forward;
+    for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
+        forward.push_back(node);
+    std::vector<OutlineNode *> backward;
+    for (OutlineNode *node = tree.LastNode(); node; node = tree.PreviousNode(node))
+        backward.push_back(node);
+    std::reverse(backward.begin(), backward.end());
+    QVERIFY(forward == backward);
+}
+
+QTEST_APPLESS_MAIN(TestOutlineSearch)
+#include "tst_outlinesearch.moc"
