@@ -349,7 +349,10 @@ void TForm1::MoveToFolder(const std::string &folder)
 
 bool TForm1::RunCommand(const std::function<void()> &command)
 {
-    return runner_->Run(command);
+    return runner_->Run([this, &command] {
+        // Out of memory anywhere, the window says what the analysis would have said.
+        vl::WithinBudget(workspace_.Memory, command);
+    });
 }
 
 void TForm1::RunExplainedCommand(const std::function<void()> &command)

@@ -8,6 +8,9 @@ namespace vl {
 
 ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(ExportFileFolder())
 {
+    ThemeLines.UseMemoryAccount(&Memory);
+    ParentLines.UseMemoryAccount(&Memory);
+    LevelNames.UseMemoryAccount(&Memory);
     ObjectOutline.UseMemoryBudget(Memory);
     PropertyOutline.UseMemoryBudget(Memory);
     ObjectOutline.AppendChild(nullptr, "Theme");
@@ -32,14 +35,15 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
 
 void ThemeWorkspace::ReleaseLineIndex() const
 {
-    lineIndex_.reset();
+    if (!KeepLineIndex)
+        lineIndex_.reset();
 }
 
 ThemeLineIndex &ThemeWorkspace::LineIndex() const
 {
     if (!lineIndex_ || lineIndexGeneration_ != ThemeLines.Generation()) {
         lineIndex_.reset();
-        lineIndex_ = std::make_unique<ThemeLineIndex>(ThemeLines);
+        lineIndex_ = std::make_unique<ThemeLineIndex>(ThemeLines, &Memory);
         lineIndexGeneration_ = ThemeLines.Generation();
     }
     return *lineIndex_;

@@ -21,11 +21,14 @@ struct ThemeWorkspace
 
     // The index of the theme's lines, built on first use after ThemeLines changed.
     ThemeLineIndex &LineIndex() const;
-    // Frees that index once no command of the analysis needs it any more.
+    // Frees that index once no command of the analysis needs it any more, unless it is kept
+    // for the report, which looks the same lines up again.
     void ReleaseLineIndex() const;
+    bool KeepLineIndex = false;
 
-    // What the two outlines may take together; declared before them, which charge it.
-    MemoryBudget Memory;
+    // What the analysis may take: the lists, indexes and outlines below charge it (mutable:
+    // an index built on demand charges it too).
+    mutable MemoryBudget Memory;
     TextList ThemeLines;  // the lines of the theme the analysis keeps
     TextList ParentLines; // "CHILD has parent PARENT", one for each identifier line
     TextList LevelNames;  // the trimmed names of the level the tree builder works on
