@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace vl {
@@ -112,6 +113,11 @@ OutputTarget::OutputTarget(std::string path) : path_(std::move(path))
     }
 }
 
+OutputTarget::OutputTarget(int fd, std::string name)
+    : path_(std::move(name)), fd_(fd), ownsFd_(false)
+{
+}
+
 OutputTarget::~OutputTarget()
 {
     Discard();
@@ -144,7 +150,9 @@ void OutputTarget::OpenInPlace()
 
 void OutputTarget::Write(std::string_view bytes)
 {
-    const BrokenPipeGuard guard;
+    std::optional<BrokenPipeGuard> guard;
+    if (ownsFd_)
+        guard.emplace();
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), INT_MAX));
         if (written < 0 && errno == EINTR)
@@ -157,6 +165,8 @@ void OutputTarget::Write(std::string_view bytes)
 
 void OutputTarget::Commit()
 {
+    if (!ownsFd_)
+        return;
     // On the disk before it takes the place of the previous file; a file system that cannot
     // sync has nothing more to do.
     if (ReplacesTarget() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP)
@@ -174,6 +184,8 @@ void OutputTarget::Commit()
 
 void OutputTarget::Discard()
 {
+    if (!ownsFd_)
+        return;
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -184,12 +196,19 @@ void OutputTarget::Discard()
 
 void OutputTarget::Fail(const char *action, const std::string &reason)
 {
+    if (!ownsFd_)
+        throw EOutputError(std::string("Cannot ") + action + " to " + path_ + ": " + reason,
+                           reason);
     Discard();
     throw EOutputError(std::string("Cannot ") + action + " file " + path_ + ": " + reason, reason);
 }
 
 void OutputTarget::FailWithError(const char *action, int error)
 {
+    if (!ownsFd_ && error == EPIPE)
+        throw EBrokenPipe(std::string("Cannot ") + action + " to " + path_ + ": " +
+                              std::strerror(error),
+                          std::strerror(error));
     Fail(action, std::strerror(error));
 }
 
