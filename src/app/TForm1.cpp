@@ -355,6 +355,12 @@ bool TForm1::RunCommand(const std::function<void()> &command)
     });
 }
 
+std::size_t TForm1::ReportBudget() const
+{
+    // The report keeps to the budget the window was started with.
+    return workspace_.Memory.IsDefault() ? 0 : workspace_.Memory.Limit();
+}
+
 void TForm1::RunExplainedCommand(const std::function<void()> &command)
 {
     bool explicable = false;
@@ -388,8 +394,8 @@ void TForm1::ShowFailureCause()
         // The pictures play no part in why a command failed: none is loaded.
         const vl::ThemeProblems problems = vl::CheckTheme(
             vl::FileNameBytes(themePath_), std::string(),
-            [](const QString &, const std::string &) { return QString(); },
-            workspace_.Memory.Limit(), ReadThemeBytes());
+            [](const QString &, const std::string &) { return QString(); }, ReportBudget(),
+            ReadThemeBytes());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
             StatusBar1->SetPanelText(1, QStringLiteral("Line %1: %2 [%3]")
                                             .arg(cause->line)
@@ -594,7 +600,7 @@ void TForm1::ShowProblems()
     const bool checked = RunCommand([&] {
         // Pictures beside the theme, as the preview and --check look for them.
         problems = vl::CheckTheme(vl::FileNameBytes(path), std::string(), PictureLoader::ProblemOf,
-                                  0, ReadThemeBytes());
+                                  ReportBudget(), ReadThemeBytes());
     });
     QGuiApplication::restoreOverrideCursor();
     if (!checked)
