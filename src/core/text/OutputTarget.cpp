@@ -26,7 +26,8 @@ int CreateFileBeside(const std::string &target, mode_t mode, std::string &create
 {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::mt19937 random(std::random_device{}());
+    // Seeded once: a fresh random source per file costs more than the rest of a small export.
+    thread_local std::mt19937_64 random(std::random_device{}());
     std::uniform_int_distribution<size_t> letter(0, kLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target + '.';
