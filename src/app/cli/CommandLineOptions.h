@@ -40,7 +40,7 @@ inline constexpr CommandLineOption kOptions[] = {
     {"output", "FILE", "", ModeBit(RunMode::Batch), "With --batch: write the outline to FILE instead of printing it. A file is replaced whole; a device or named pipe is written in place."},
     {"check", "", "", kEveryMode, "Check THEME.INI without a window and print the problems found."},
     {"format", "text|json", "text", ModeBit(RunMode::Check), "With --check: print the problems as text lines (text, the default) or as one JSON object (json)."},
-    {"max-memory", "SIZE", "", kEveryMode, "Let the outlines of an analysis take up to SIZE of memory, for example 512M or 4G (default: an eighth of the physical memory)."},
+    {"max-memory", "SIZE", "", kEveryMode, "Let an analysis take up to SIZE of memory for its outlines, lists and indexes, for example 512M or 4G (default: an eighth of the physical memory, or less where a process limit leaves less)."},
     {"dump-geometry", "WIDTHxHEIGHT", "", kEveryMode, "Print the bounds of every control at the client size WIDTHxHEIGHT (for example 664x482) and end."},
 };
 // clang-format on

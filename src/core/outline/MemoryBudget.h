@@ -23,11 +23,10 @@ public:
     MemoryBudget(const MemoryBudget &) = delete;
     MemoryBudget &operator=(const MemoryBudget &) = delete;
 
-    // An eighth of the physical memory. The outlines are about half of what an analysis holds
-    // at its peak (the theme's lines, the tree builder's indexes and the window's view of the
-    // trees come on top), so the whole stays near a quarter and leaves the machine to its
-    // other programs; and a theme whose duplicated names multiply the outline fills it, and
-    // ends with the error, in seconds rather than minutes.
+    // An eighth of the physical memory: with the theme file and the window's view of the trees
+    // on top, the process stays well below a quarter and leaves the machine to its other
+    // programs; and a theme whose duplicated names multiply the outline fills it, and ends with
+    // the error, in seconds rather than minutes.
     // Never more than an address-space or data-size limit of the process leaves (see
     // LeaveRoom), so that the analysis ends with this budget's error rather than with an
     // allocation that fails.
