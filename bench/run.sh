@@ -5,6 +5,8 @@
 # beside the batch on the same themes, and the language server (--lsp) beside the report.
 #   bench/run.sh            every size, the reference up to the first size it cannot finish
 #   bench/run.sh --quick    small sizes only, to try the script out
+#   bench/run.sh --memory   only the tables of bench/memory.sh: batch and report side by side,
+#                           names that multiply to the memory budget, a huge name, fuzz rates
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,6 +41,11 @@ bin=$root/build-bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ "${1:-}" = "--memory" ]; then
+  bench/memory.sh "$bin" "$work"
+  exit 0
+fi
 
 now() { date +%s.%N; }
 # Arithmetic on decimals: calc "EXPRESSION" prints its value.
@@ -303,3 +310,7 @@ if line=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" --reload "$theme" 2>/dev
 else
   printf '\nThe window following the theme: the reload did not complete\n'
 fi
+
+# Batch and report side by side, names that multiply to the memory budget, the huge name and
+# the fuzz rate.
+bench/memory.sh "$bin" "$work" "${1:-}"

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,12 +37,25 @@ void LimitOutlines(vl::ThemeWorkspace &workspace)
 }
 
 // Every export is flushed to disk before it replaces the old file; in memory that costs
-// nothing, on a disk more than the whole analysis.
+// nothing, on a disk more than the whole analysis. The user's runtime folder is in memory
+// too where there is one.
+QString ScratchFolder()
+{
+    for (const QString &folder :
+         {QStringLiteral("/dev/shm"), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+        const QFileInfo memory(folder);
+        if (!folder.isEmpty() && memory.isDir() && memory.isWritable())
+            return memory.filePath();
+    }
+    return QDir::tempPath();
+}
+
 QString ScratchTemplate()
 {
-    const QFileInfo memory(QStringLiteral("/dev/shm"));
-    const QString folder =
-        memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    static bool told = false;
+    const QString folder = ScratchFolder();
+    if (!std::exchange(told, true))
+        std::fprintf(stderr, "fuzz_theme: scratch files in %s\n", qPrintable(folder));
     return folder + QStringLiteral("/fuzz_theme-XXXXXX");
 }
 

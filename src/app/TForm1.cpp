@@ -525,7 +525,16 @@ void TForm1::MoveToFolder(const std::string &folder)
 
 bool TForm1::RunCommand(const std::function<void()> &command)
 {
-    return runner_->Run(command);
+    return runner_->Run([this, &command] {
+        // Out of memory anywhere, the window says what the analysis would have said.
+        vl::WithinBudget(workspace_.Memory, command);
+    });
+}
+
+std::size_t TForm1::ReportBudget() const
+{
+    // The report keeps to the budget the window was started with.
+    return workspace_.Memory.IsDefault() ? 0 : workspace_.Memory.Limit();
 }
 
 bool TForm1::RunExplainedCommand(const std::function<void()> &command)
@@ -563,8 +572,8 @@ void TForm1::ShowFailureCause()
         // The pictures play no part in why a command failed: none is loaded.
         const vl::ThemeProblems problems = vl::CheckTheme(
             vl::FileNameBytes(themePath_), std::string(),
-            [](const QString &, const std::string &) { return QString(); },
-            workspace_.Memory.Limit(), ReadThemeBytes());
+            [](const QString &, const std::string &) { return QString(); }, ReportBudget(),
+            ReadThemeBytes());
         if (const vl::ThemeProblem *cause = vl::FailureCause(problems)) {
             failureCause_ = QStringLiteral("Line %1: %2 [%3]")
                                 .arg(cause->line)
@@ -870,7 +879,7 @@ void TForm1::ShowProblems()
     const bool checked = RunCommand([&] {
         // Pictures beside the theme, as the preview and --check look for them.
         problems = vl::CheckTheme(vl::FileNameBytes(path), std::string(), PictureLoader::ProblemOf,
-                                  0, ReadThemeBytes());
+                                  ReportBudget(), ReadThemeBytes());
     });
     QGuiApplication::restoreOverrideCursor();
     if (!checked)

@@ -167,6 +167,8 @@ private:
     void AddShortcut(QPushButton *button, const QKeySequence &keys, const QString &what);
     void NameControls();
     bool RunCommand(const std::function<void()> &command);
+    // The memory budget the report keeps to: 0 for the default.
+    std::size_t ReportBudget() const;
     // Runs an analysis command; when it fails on the theme's text, status panel 1 says why,
     // in the words of the report. Returns whether it ran without error.
     bool RunExplainedCommand(const std::function<void()> &command);

@@ -1,5 +1,6 @@
 #include "app/cli/BatchMode.h"
 #include "support/ImmutableFolder.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 #include "support/ThemeGenerator.h"
 #include "support/ThemeSnippets.h"
@@ -94,6 +95,8 @@ private slots:
     void errorWritesNothing();
     void outputTargets_data();
     void outputTargets();
+    void standardOutputAndProcessLimits_data();
+    void standardOutputAndProcessLimits();
 
 private:
     bool privateMounts_ = false;
@@ -343,6 +346,85 @@ void TestBatchMode::outputTargets()
     const QStringList left =
         QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(left.filter("outline.txt.").size(), 0);
+}
+
+void TestBatchMode::standardOutputAndProcessLimits_data()
+{
+    // A shell line that runs "$VL" (the program) on "$T" (a small theme), "$L" (a long one)
+    // or "$X" (names that multiply past any budget); what the run prints on its error output
+    // and whether it ends in failure.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("limited"); // under a process limit, which the sanitizers cannot take
+    const QString noSpace = "Cannot write to standard output: No space left on device\n";
+    QTest::newRow("batch to a full device")
+        << R"("$VL" --batch "$T" > /dev/full)" << noSpace << false;
+    QTest::newRow("report to a full device")
+        << R"("$VL" --check "$T" > /dev/full)" << noSpace << false;
+    QTest::newRow("standard output closed")
+        << R"("$VL" --batch "$T" >&-)"
+        << "Cannot write to standard output: Bad file descriptor\n"
+        << false;
+    // As any program in a pipe whose reader has had enough: no complaint.
+    QTest::newRow("reader leaves early") << R"("$VL" --batch "$L" | head -c 10 > /dev/null; exit 1)"
+                                         << "" << false;
+    const QString overBudget = "The outline needs more than its memory budget of 4.0 GB; start "
+                               "vlanalyse with a larger --max-memory SIZE";
+    QTest::newRow("batch past the address space")
+        << R"(ulimit -v 1000000; "$VL" --batch --max-memory 4G "$X")" << overBudget << true;
+    QTest::newRow("batch with images past the address space")
+        << R"(ulimit -v 1000000; "$VL" --batch --properties --max-memory 4G "$X")" << overBudget
+        << true;
+    QTest::newRow("report past the address space")
+        << R"(ulimit -v 1000000; "$VL" --check --max-memory 4G "$X")" << overBudget << true;
+    // The default budget is what the limit leaves: its error comes, not a failed allocation.
+    QTest::newRow("default under an address-space limit")
+        << R"(ulimit -v 1000000; "$VL" --batch "$X")"
+        << "The outline needs more than its memory budget of " << true;
+    QTest::newRow("default under a data limit")
+        << R"(ulimit -d 1000000; "$VL" --batch "$X")"
+        << "The outline needs more than its memory budget of " << true;
+}
+
+void TestBatchMode::standardOutputAndProcessLimits()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, error);
+    QFETCH(bool, limited);
+#if defined(__SANITIZE_ADDRESS__)
+    if (limited)
+        QSKIP("the sanitizers need more address space than the limit leaves");
+#else
+    Q_UNUSED(limited);
+#endif
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("theme.INI"),
+                   ReadFileBytes(QString::fromStdString(WorkedExample())));
+    WriteFileBytes(dir.filePath("long.INI"),
+                   QByteArray::fromStdString(ThemeGenerator::GenerateChains(400)));
+    QByteArray names;
+    for (int i = 0; i < 22; ++i)
+        names += ThemeObject("X", "0");
+    names += ThemeObject("X", "X");
+    WriteFileBytes(dir.filePath("names.INI"), names);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VL", VL_BINARY_DIR "/vlanalyse");
+    environment.insert("T", dir.filePath("theme.INI"));
+    environment.insert("L", dir.filePath("long.INI"));
+    environment.insert("X", dir.filePath("names.INI"));
+    const ProgramResult run = RunProgram("/bin/sh", {"-c", script}, environment);
+    QVERIFY(run.started);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(error.isEmpty() ? run.err.isEmpty() : QString::fromUtf8(run.err).startsWith(error),
+             run.err.constData());
+    if (error.startsWith("The outline")) {
+        // The budget named fits under the limit of a little under a gigabyte.
+        const QString text = QString::fromUtf8(run.err);
+        const qsizetype at = text.indexOf("budget of ") + 10;
+        const QString size = text.mid(at, text.indexOf(';', at) - at);
+        QVERIFY2(size.endsWith(" MB") ? size.chopped(3).toInt() < 977 : size == "4.0 GB",
+                 qPrintable(size));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBatchMode)

@@ -52,6 +52,8 @@ class TestCheckMode : public QObject
 private slots:
     void everyCodeAtItsLine_data();
     void everyCodeAtItsLine();
+    void namesShownAsWritten_data();
+    void namesShownAsWritten();
     void textFormat();
     void jsonNamesObjectsAndPaths();
     void unreadableFileAndHostileTheme();
@@ -117,6 +119,41 @@ void TestCheckMode::everyCodeAtItsLine()
         QVERIFY(!problem["message"].toString().isEmpty());
     }
     QCOMPARE(actual, found);
+}
+
+void TestCheckMode::namesShownAsWritten_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("duplicate-name")
+        << "percent-duplicate.INI"
+        << "the object name \"A%2B\" is defined 2 times (lines 2, 6): the outline shows it on 2 "
+           "nodes";
+    QTest::newRow("name-prefix")
+        << "percent-prefix.INI"
+        << "\"Z%3\" is looked up as \"OBJID Z%3\", which line 2 (the identifier line of "
+           "\"Z%3Q\") holds before Z%3's own identifier line: Z%3 shows the comments";
+}
+
+// A name holding "%2" or "%3" is shown as it is written, never with a later value in its place.
+void TestCheckMode::namesShownAsWritten()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+    const Report report = Check(Fixture(fixture), true);
+    const QJsonArray problems = QJsonDocument::fromJson(report.out).object()["problems"].toArray();
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0]["message"].toString().startsWith(message),
+             qPrintable(problems[0]["message"].toString()));
+    // So is the file's name at the head of each line of the text report.
+    CheckOptions options;
+    options.themePath = Fixture(fixture).toStdString();
+    options.shownPath = "theme %1 %2.INI";
+    std::ostringstream out, err;
+    RunCheck(options, out, err);
+    QVERIFY2(out.str().starts_with("theme %1 %2.INI:2: warning: ") ||
+                 out.str().starts_with("theme %1 %2.INI:9: warning: "),
+             out.str().c_str());
 }
 
 void TestCheckMode::textFormat()

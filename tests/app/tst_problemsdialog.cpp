@@ -4,12 +4,14 @@
 #include "app/controls/TwoPanelStatusBar.h"
 #include "app/desktop/TextEditor.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSnippets.h"
 #include "support/WhenShown.h"
 #include "support/WindowControls.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -50,6 +52,7 @@ private slots:
     void dialogKeepsItsSize();
     void treeMenuOffersTheReport();
     void reportExplainsTheThemeAsRead();
+    void reportKeepsToTheWindowsBudget();
 
 private:
     QTemporaryDir config_;
@@ -234,6 +237,34 @@ void TestProblemsDialog::reportExplainsTheThemeAsRead()
         false);
     form.ShowProblems();
     QCOMPARE(lines, (QStringList{"7", "9", "11"}));
+}
+
+void TestProblemsDialog::reportKeepsToTheWindowsBudget()
+{
+    // Four objects "X" at the top and four under "X": a few megabytes of outline, past a
+    // budget of 256 KB set for the window (--max-memory), well within the default.
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("Names.INI");
+    QByteArray names;
+    for (int i = 0; i < 4; ++i)
+        names += ThemeObject("X", "0");
+    for (int i = 0; i < 4; ++i)
+        names += ThemeObject("X", "X");
+    WriteFileBytes(theme, names);
+    TForm1 form;
+    form.Workspace().Memory.SetLimit(256 * 1024);
+    form.FileListBox1DblClick(theme);
+    QString shown;
+    WhenShown(
+        [&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            shown = box ? box->text() : QStringLiteral("not a message box");
+            dialog->close();
+        },
+        false);
+    form.ShowProblems();
+    QVERIFY2(shown.startsWith("The outline needs more than its memory budget of 256 KB"),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(TestProblemsDialog)

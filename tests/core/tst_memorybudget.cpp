@@ -1,9 +1,19 @@
+#include "core/analysis/QuietHost.h"
+#include "core/analysis/ThemeCommands.h"
 #include "core/analysis/ThemeWorkspace.h"
+#include "core/index/ThemeLineIndex.h"
 #include "core/outline/MemoryBudget.h"
 #include "core/text/AnalysisErrors.h"
 #include "support/OutlineText.h"
+#include "support/ThemeGenerator.h"
 
 #include <QTest>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 using namespace vl;
 
@@ -24,6 +34,36 @@ template <typename Call> void ExpectBudgetError(Call call, const char *budgetTex
     }
 }
 
+// The sanitizers reserve far more address space than any limit set here leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs check in a child process whose resource is limited to what it uses now and room
+// bytes more; true when check returns true there.
+bool InLimitedChild(int resource, std::size_t room, const std::function<bool()> &check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+        FILE *statm = std::fopen("/proc/self/statm", "re");
+        if (!statm || std::fscanf(statm, "%ld %ld %ld %ld %ld %ld", &size, &resident, &shared,
+                                  &text, &library, &data) != 6)
+            ::_exit(2);
+        std::fclose(statm);
+        const long inUse = (resource == RLIMIT_AS ? size : data) * ::sysconf(_SC_PAGE_SIZE);
+        const rlimit limit = {inUse + room, inUse + room};
+        if (::setrlimit(resource, &limit) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class TestMemoryBudget : public QObject
@@ -39,6 +79,11 @@ private slots:
     void treesOfAWorkspaceShareTheBudget();
     void freedNodesAndTextsGiveBack();
     void copyIsChargedWhole();
+    void defaultKeepsWithinProcessLimits_data();
+    void defaultKeepsWithinProcessLimits();
+    void failedAllocationIsTheBudgetError();
+    void listsAndIndexesAreCharged();
+    void themeLinesPastTheBudget();
 };
 
 void TestMemoryBudget::parsesSizes_data()
@@ -163,6 +208,99 @@ void TestMemoryBudget::copyIsChargedWhole()
     target.CopyNodesFrom(source);
     QCOMPARE(target.NodeCount(), 7);
     QCOMPARE(budget.Used(), 14 * OutlineTree::kNodeBytes + 2 * (5 + 6));
+}
+
+void TestMemoryBudget::defaultKeepsWithinProcessLimits_data()
+{
+    QTest::addColumn<int>("resource");
+    QTest::newRow("address space") << int(RLIMIT_AS);
+    QTest::newRow("data") << int(RLIMIT_DATA);
+}
+
+// Under a process limit the default budget is what the limit leaves, less a margin, so that
+// the analysis ends with the budget's error and not with a failed allocation; a budget set
+// by hand is kept.
+void TestMemoryBudget::defaultKeepsWithinProcessLimits()
+{
+    if (kSanitized)
+        QSKIP("the sanitizers need more address space than the limit leaves");
+    QFETCH(int, resource);
+    constexpr std::size_t kRoom = 512 * kMegabyte;
+    QVERIFY(InLimitedChild(resource, kRoom, [] {
+        MemoryBudget budget;
+        MemoryBudget set(4096 * kMegabyte);
+        set.LeaveRoom();
+        return MemoryBudget::DefaultLimit() <= kRoom - 64 * kMegabyte &&
+               MemoryBudget::DefaultLimit() >= 16 * kMegabyte &&
+               budget.Limit() == MemoryBudget::DefaultLimit() && budget.IsDefault() &&
+               set.Limit() == 4096 * kMegabyte;
+    }));
+}
+
+// An allocation that fails while a tree grows gives back what the tree charged for it, and a
+// command that meets it ends with the budget's error, not another.
+void TestMemoryBudget::failedAllocationIsTheBudgetError()
+{
+    MemoryBudget budget(kMegabyte);
+    ExpectBudgetError([&] { WithinBudget(budget, [] { throw std::bad_alloc(); }); }, "1 MB");
+    QCOMPARE(budget.Used(), std::size_t(0));
+    if (kSanitized)
+        QSKIP("the sanitizers need more address space than the limit leaves");
+    QVERIFY(InLimitedChild(RLIMIT_AS, 64 * kMegabyte, [] {
+        MemoryBudget roomy(1ULL << 40);
+        OutlineTree tree;
+        tree.UseMemoryBudget(roomy);
+        tree.SetNodeLimit(1 << 30);
+        try {
+            for (;;)
+                tree.AppendChild(nullptr, "node");
+        } catch (const std::bad_alloc &) {
+        }
+        const std::size_t held =
+            static_cast<std::size_t>(tree.NodeCount()) * (OutlineTree::kNodeBytes + 4);
+        return tree.NodeCount() > 1000 && roomy.Used() == held;
+    }));
+}
+
+// The theme's lines, the parent lines, the level names and the line index are charged to
+// the workspace's budget and give back what they took.
+void TestMemoryBudget::listsAndIndexesAreCharged()
+{
+    ThemeWorkspace workspace;
+    workspace.Memory.SetLimit(64 * kMegabyte);
+    const std::size_t empty = workspace.Memory.Used();
+    QuietHost host;
+    ThemeCommands commands(workspace, host);
+    ThemeShape shape;
+    shape.objects = 2000;
+    auto bytes = std::make_shared<const std::string>(ThemeGenerator(shape).Generate());
+    commands.ReadTheme("theme.INI", nullptr, bytes);
+    const std::size_t read = workspace.Memory.Used();
+    QVERIFY(read >= empty + workspace.ThemeLines.Count() * sizeof(std::string_view));
+    workspace.LineIndex();
+    const std::size_t indexed = workspace.Memory.Used();
+    QVERIFY(indexed > read + workspace.ThemeLines.Count());
+    commands.ScanParents();
+    QVERIFY(workspace.Memory.Used() > indexed);
+    workspace.ReleaseLineIndex();
+    workspace.ParentLines.Clear();
+    QCOMPARE(workspace.Memory.Used(), read);
+    workspace.ThemeLines.Clear();
+    QCOMPARE(workspace.Memory.Used(), empty);
+}
+
+// A theme whose lines alone pass the budget ends while it is read, with the budget's error.
+void TestMemoryBudget::themeLinesPastTheBudget()
+{
+    ThemeWorkspace workspace;
+    workspace.Memory.SetLimit(256 * 1024);
+    QuietHost host;
+    ThemeCommands commands(workspace, host);
+    ThemeShape shape;
+    shape.objects = 20000;
+    auto bytes = std::make_shared<const std::string>(ThemeGenerator(shape).Generate());
+    ExpectBudgetError([&] { commands.ReadTheme("theme.INI", nullptr, bytes); }, "256 KB");
+    QVERIFY(workspace.Memory.Used() <= workspace.Memory.Limit());
 }
 
 QTEST_APPLESS_MAIN(TestMemoryBudget)

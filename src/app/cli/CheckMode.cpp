@@ -1,29 +1,24 @@
 #include "app/cli/CheckMode.h"
 
+#include "app/cli/BatchMode.h"
 #include "app/cli/CommandLine.h"
 
 #include "app/PictureLoader.h"
 #include "core/check/ThemeCheck.h"
 #include "core/check/ThemeReport.h"
+#include "core/outline/MemoryBudget.h"
 #include "core/text/AnalysisErrors.h"
 #include "core/text/BytePaths.h"
 #include "core/text/FileNameText.h"
 
 #include <exception>
 
-namespace {
-
-void Write(std::ostream &out, const QByteArray &bytes)
+int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 {
-    out.write(bytes.constData(), bytes.size());
-    out.flush();
-    if (!out)
-        throw vl::EFileError("Cannot write to standard output");
+    return RunCheck(options, StreamSink(out), err);
 }
 
-} // namespace
-
-int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
+int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream &err)
 {
     try {
         vl::ThemeProblems problems;
@@ -34,11 +29,16 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
             err << error.what() << '\n';
             return kCheckUnreadable;
         }
-        Write(out, options.json ? vl::JsonReport(options.shownPath, problems)
-                                : vl::TextReport(options.shownPath, problems));
+        const QByteArray report = options.json ? vl::JsonReport(options.shownPath, problems)
+                                               : vl::TextReport(options.shownPath, problems);
+        out(std::string_view(report.constData(), static_cast<size_t>(report.size())));
         return vl::CountProblems(problems).errors > 0 ? kCheckFoundErrors : kCheckClean;
+    } catch (const vl::EBrokenPipe &) {
+        return kCheckFoundErrors;
     } catch (const std::bad_alloc &) {
-        err << "Out of memory" << '\n';
+        err << vl::MemoryBudget::ExhaustedText(
+                   options.maxMemory > 0 ? options.maxMemory : vl::MemoryBudget::DefaultLimit())
+            << '\n';
     } catch (const std::exception &error) {
         err << error.what() << '\n';
     }

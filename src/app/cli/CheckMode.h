@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/OutputTarget.h"
+
 #include <QString>
 
 #include <ostream>
@@ -27,6 +29,9 @@ struct CommandLineRequest;
 // their names, which need not be UTF-8.
 CheckOptions CheckOptionsFor(const CommandLineRequest &request);
 
-// Returns one of the statuses above. A theme the analysis cannot hold (the outline's node
-// limit) or a failed write ends the report with its error text on err and status 1.
+// Returns one of the statuses above. A theme the analysis cannot hold (its memory budget, or
+// an allocation that fails) or a failed write of out ends the report with its error text on
+// err and status 1; a reader of out that has gone (EBrokenPipe) ends it without a word.
+int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream &err);
+// The same with the report written to a stream.
 int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err);

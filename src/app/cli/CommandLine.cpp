@@ -28,8 +28,9 @@ const QString kDescription =
         "no error is found, 1 when one is, 2 for bad usage or a file that cannot be read.\n"
         "--dump-geometry prints the bounds of every control of the window laid out at the given "
         "client size, without showing it.\n"
-        "--max-memory sets how much memory the outlines of an analysis may take (by default an "
-        "eighth of the physical memory); past it the analysis ends with an error.\n"
+        "--max-memory sets how much memory an analysis may take for its outlines, lists and "
+        "indexes (by default an eighth of the physical memory, or less where a process limit "
+        "leaves less); past it the analysis ends with an error.\n"
         "With --lsp no window opens: the program is a language server for text editors, the "
         "protocol on standard input and output and its log on standard error (or --log); the "
         "README's \"In your editor\" shows how to set an editor up.");

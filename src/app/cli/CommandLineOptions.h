@@ -44,7 +44,7 @@ inline constexpr CommandLineOption kOptions[] = {
     {"output", "FILE", "", ModeBit(RunMode::Batch), "With --batch: write the outline to FILE instead of printing it. A file is replaced whole; a device or named pipe is written in place."},
     {"check", "", "", kEveryMode, "Check THEME.INI without a window and print the problems found."},
     {"format", "text|json", "text", ModeBit(RunMode::Check), "With --check: print the problems as text lines (text, the default) or as one JSON object (json)."},
-    {"max-memory", "SIZE", "", kEveryMode, "Let the outlines of an analysis take up to SIZE of memory, for example 512M or 4G (default: an eighth of the physical memory). With --lsp: also the largest message and, half of it, the largest document checked."},
+    {"max-memory", "SIZE", "", kEveryMode, "Let an analysis take up to SIZE of memory for its outlines, lists and indexes, for example 512M or 4G (default: an eighth of the physical memory, or less where a process limit leaves less). With --lsp: also the largest message and, half of it, the largest document checked."},
     {"lsp", "", "", kEveryMode, "Open no window: serve the language server protocol on standard input and output, so that a text editor shows the problems of --check as the theme is typed, its outline as symbols, and jumps between objects and their parents."},
     {"log", "FILE", "", ModeBit(RunMode::LanguageServer), "With --lsp: append the server's log to FILE instead of writing it to standard error."},
     {"dump-geometry", "WIDTHxHEIGHT", "", kEveryMode, "Print the bounds of every control at the client size WIDTHxHEIGHT (for example 664x482) and end."},

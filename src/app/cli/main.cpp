@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // The arguments as the parser's text, each of them coming back to exactly its bytes: a file
@@ -53,6 +56,9 @@ int PrintText(const QString &text, std::FILE *stream, int exitCode)
     return exitCode;
 }
 
+// Where standard output goes: -1 when the caller closed it.
+int standardOutputDescriptor = STDOUT_FILENO;
+
 int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
 {
     // No display is needed: no widget is made.
@@ -62,14 +68,20 @@ int RunBatchMode(int argc, char **argv, const CommandLineRequest &request)
     options.outputPath = vl::FileNameBytes(request.outputPath);
     options.properties = request.properties;
     options.maxMemory = request.maxMemory;
-    return RunBatch(options, std::cout, std::cerr);
+    vl::OutputTarget standardOutput(standardOutputDescriptor, "standard output");
+    return RunBatch(
+        options, [&standardOutput](std::string_view bytes) { standardOutput.Write(bytes); },
+        std::cerr);
 }
 
 int RunCheckMode(int argc, char **argv, const CommandLineRequest &request)
 {
     // No display is needed: no widget is made.
     QCoreApplication app(argc, argv);
-    return RunCheck(CheckOptionsFor(request), std::cout, std::cerr);
+    vl::OutputTarget standardOutput(standardOutputDescriptor, "standard output");
+    return RunCheck(
+        CheckOptionsFor(request),
+        [&standardOutput](std::string_view bytes) { standardOutput.Write(bytes); }, std::cerr);
 }
 
 int RunLanguageServerMode(int argc, char **argv, const CommandLineRequest &request)
@@ -132,6 +144,13 @@ int RunWindow(int argc, char **argv, const CommandLineRequest &request)
 
 int main(int argc, char **argv)
 {
+    // A standard output closed by the caller must not be taken over by the next file opened,
+    // which the outline would then be written into: the descriptor is held on /dev/null, and
+    // writes to standard output fail as they would have, "Bad file descriptor".
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        standardOutputDescriptor = -1;
+        ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("vlanalyse"));
     QCoreApplication::setApplicationVersion(QLatin1String(kProgramVersion));
     // Ties the window to its menu entry and icon on desktops that ask.

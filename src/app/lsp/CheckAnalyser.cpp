@@ -82,7 +82,7 @@ std::string_view Within(std::string_view line, std::string_view text, size_t fro
 std::vector<AnalysedObject> ObjectsOf(const ThemeWorkspace &ws, const KeptLines &kept)
 {
     std::vector<AnalysedObject> objects;
-    const std::vector<std::string_view> &lines = ws.ThemeLines.Views();
+    const TextList::Views_t &lines = ws.ThemeLines.Views();
     const ParentLineList &records = ws.ParentLines;
     size_t record = 0;
     qint64 pendingStart = -1;

@@ -27,7 +27,7 @@ struct NameCount
 };
 
 // The distinct names of a list, ordered, each with its number of copies.
-std::vector<NameCount> CountNames(const std::vector<std::string_view> &list)
+std::vector<NameCount> CountNames(const TextList::Views_t &list)
 {
     std::vector<std::string_view> sorted(list.begin(), list.end());
     std::sort(sorted.begin(), sorted.end());

@@ -39,6 +39,13 @@ std::string ParentLine::ChildNodeText() const
     return text;
 }
 
+void ParentLineList::UseMemoryAccount(MemoryAccount *account)
+{
+    Clear();
+    joinedIds_.UseMemoryAccount(account);
+    lines_ = BudgetedVector<ParentLine>(Budgeted<ParentLine>(account));
+}
+
 const ParentLine &ParentLineList::At(int index) const
 {
     if (index < 0 || index >= Count())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/MemoryAccount.h"
 #include "core/text/TextList.h"
 
 #include <string>
@@ -38,6 +39,9 @@ struct ParentLine
 class ParentLineList
 {
 public:
+    // Charges account for the records and the joined identifiers from now on; the list is
+    // emptied.
+    void UseMemoryAccount(MemoryAccount *account);
     int Count() const { return static_cast<int>(lines_.size()); }
     const ParentLine &At(int index) const;
     // What the object is hung under: what follows the first "t  " of its text; without one,
@@ -52,7 +56,7 @@ public:
     std::vector<std::string> Texts() const;
 
 private:
-    std::vector<ParentLine> lines_;
+    BudgetedVector<ParentLine> lines_;
     TextList joinedIds_;
     std::string text_; // room to join a line in while its identifier is looked for
 };

@@ -17,10 +17,15 @@ ThemeCommands::ThemeCommands(ThemeWorkspace &workspace, CommandHost &host)
 void ThemeCommands::ReadTheme(const std::string &path, ThemeReadObserver *observer,
                               std::shared_ptr<const std::string> bytes)
 {
-    ReadThemeFile(ws_, host_, path, observer, std::move(bytes));
+    WithinBudget(ws_.Memory, [&] { ReadThemeFile(ws_, host_, path, observer, std::move(bytes)); });
 }
 
 void ThemeCommands::Analyse()
+{
+    WithinBudget(ws_.Memory, [this] { AnalyseSteps(); });
+}
+
+void ThemeCommands::AnalyseSteps()
 {
     host_.ShowStatus(StatusPanel::Phase, "Analysing...");
     host_.SetCommandEnabled(ThemeCommand::Analyse, false);
@@ -38,19 +43,19 @@ void ThemeCommands::Analyse()
 
 void ThemeCommands::ScanParents()
 {
-    vl::ScanParents(ws_, host_);
+    WithinBudget(ws_.Memory, [this] { vl::ScanParents(ws_, host_); });
 }
 
 void ThemeCommands::BuildObjectOutline()
 {
-    BuildObjectTree(ws_, host_);
+    WithinBudget(ws_.Memory, [this] { BuildObjectTree(ws_, host_); });
 }
 
 void ThemeCommands::SortObjectOutline()
 {
     host_.ShowStatus(StatusPanel::Phase, "Sorting...");
     host_.SetCursor(CursorShape::Busy);
-    ws_.ObjectOutline.SortAlphabetically();
+    WithinBudget(ws_.Memory, [this] { ws_.ObjectOutline.SortAlphabetically(); });
     host_.SetCursor(CursorShape::Default);
     host_.ShowStatus(StatusPanel::Phase, "Sorted!");
     if (whenSorted_)
@@ -59,7 +64,7 @@ void ThemeCommands::SortObjectOutline()
 
 void ThemeCommands::AnnotateComments()
 {
-    vl::AnnotateComments(ws_, host_);
+    WithinBudget(ws_.Memory, [this] { vl::AnnotateComments(ws_, host_); });
 }
 
 void ThemeCommands::AddImageEntries()
@@ -73,14 +78,14 @@ void ThemeCommands::AddImageEntries()
 void ThemeCommands::CollectImageEntries()
 {
     ws_.TakePicturesFromThemeFile();
-    PopulateImageEntries(ws_, host_);
+    WithinBudget(ws_.Memory, [this] { PopulateImageEntries(ws_, host_); });
     // The last command to look things up in the theme's lines.
     ws_.ReleaseLineIndex();
 }
 
 void ThemeCommands::ExportOutline()
 {
-    ExportAnalysis(ws_, host_);
+    WithinBudget(ws_.Memory, [this] { ExportAnalysis(ws_, host_); });
 }
 
 } // namespace vl

@@ -12,7 +12,7 @@ namespace vl {
 
 // What can be done to a theme: read it, analyse it, add its image entries, export its
 // outline. Errors are thrown (EAnalysisError) and end the command where they arise; what
-// was done stays.
+// was done stays. An allocation that fails ends the command with the memory budget's error.
 class ThemeCommands
 {
 public:
@@ -38,6 +38,8 @@ public:
     void WhenSorted(std::function<void()> hook) { whenSorted_ = std::move(hook); }
 
 private:
+    void AnalyseSteps();
+
     ThemeWorkspace &ws_;
     CommandHost &host_;
     std::function<void()> whenSorted_;

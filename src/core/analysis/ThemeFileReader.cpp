@@ -49,6 +49,8 @@ void ReadThemeFile(ThemeWorkspace &workspace, CommandHost &host, const std::stri
 
     // The kept lines are views into the file's bytes, held once however often a line is kept.
     ThemeTextFile file = bytes ? ThemeTextFile(std::move(bytes)) : ThemeTextFile(path);
+    // The file is held now: a default budget keeps within what the process may still take.
+    workspace.Memory.LeaveRoom();
     workspace.ThemeLines.HoldBlock(file.Block());
     bool inComment = false;
     std::string_view line;

@@ -9,6 +9,9 @@ namespace vl {
 
 ThemeWorkspace::ThemeWorkspace() : ExportPath(ExportFilePath()), ExportFolder(ExportFileFolder())
 {
+    ThemeLines.UseMemoryAccount(&Memory);
+    ParentLines.UseMemoryAccount(&Memory);
+    LevelNames.UseMemoryAccount(&Memory);
     ObjectOutline.UseMemoryBudget(Memory);
     PropertyOutline.UseMemoryBudget(Memory);
     ObjectOutline.AppendChild(nullptr, "Theme");
@@ -34,7 +37,8 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
 
 void ThemeWorkspace::ReleaseLineIndex() const
 {
-    lineIndex_.reset();
+    if (!KeepLineIndex)
+        lineIndex_.reset();
     editorLines_.reset();
 }
 
@@ -42,7 +46,7 @@ ThemeLineIndex &ThemeWorkspace::LineIndex() const
 {
     if (!lineIndex_ || lineIndexGeneration_ != ThemeLines.Generation()) {
         lineIndex_.reset();
-        lineIndex_ = std::make_unique<ThemeLineIndex>(ThemeLines);
+        lineIndex_ = std::make_unique<ThemeLineIndex>(ThemeLines, &Memory);
         lineIndexGeneration_ = ThemeLines.Generation();
     }
     return *lineIndex_;

@@ -24,8 +24,10 @@ struct ThemeWorkspace
 
     // The index of the theme's lines, built on first use after ThemeLines changed.
     ThemeLineIndex &LineIndex() const;
-    // Frees that index once no command of the analysis needs it any more, and the editor lines.
+    // Frees that index once no command of the analysis needs it any more, unless it is kept
+    // for the report, which looks the same lines up again; and the editor lines.
     void ReleaseLineIndex() const;
+    bool KeepLineIndex = false;
 
     // The line a text editor shows the entry of ThemeLines at themeLineIndex on, counted from
     // 1 (CR LF, CR and LF each end a line); 0 for an entry that is no line of the theme file
@@ -35,8 +37,9 @@ struct ThemeWorkspace
     // the place after its last byte); 0 for a text elsewhere.
     int EditorLineOfText(std::string_view text) const;
 
-    // What the two outlines may take together; declared before them, which charge it.
-    MemoryBudget Memory;
+    // What the analysis may take: the lists, indexes and outlines below charge it (mutable:
+    // an index built on demand charges it too).
+    mutable MemoryBudget Memory;
     TextList ThemeLines;        // the lines of the theme the analysis keeps
     ParentLineList ParentLines; // one for each identifier line
     TextList LevelNames;        // the trimmed names of the level the tree builder works on

@@ -307,14 +307,12 @@ void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
         QString message =
             lines.size() > 1
                 ? QStringLiteral("the object name %1 is defined %2 times (lines %3)")
-                      .arg(Quoted(object.name))
-                      .arg(defined->size())
-                      .arg(lineTexts.join(QStringLiteral(", ")))
+                      .arg(Quoted(object.name), QString::number(defined->size()),
+                           lineTexts.join(QStringLiteral(", ")))
                 : QStringLiteral("the identifier line of %1 is kept %2 times (it holds more than "
                                  "one keyword, or stands inside a comment block), so the object "
                                  "is defined %2 times")
-                      .arg(Quoted(object.name))
-                      .arg(defined->size());
+                      .arg(Quoted(object.name), QString::number(defined->size()));
         message +=
             QStringLiteral(": the outline shows it on %1").arg(Counted(count, "node", "nodes"));
         if (count > 1)
@@ -412,9 +410,8 @@ ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
             QStringLiteral("name-prefix"),
             QStringLiteral("%1 is looked up as \"OBJID %2\", which line %3 (%4) holds "
                            "before %2's own identifier line: %2 shows %5 taken from there")
-                .arg(Quoted(name), ThemeText(name))
-                .arg(ws_.EditorLineOf(from))
-                .arg(where, taken.join(QStringLiteral(" and "))),
+                .arg(Quoted(name), ThemeText(name), QString::number(ws_.EditorLineOf(from)), where,
+                     taken.join(QStringLiteral(" and "))),
             concerned,
             {},
             {ws_.EditorLineOf(from)}};

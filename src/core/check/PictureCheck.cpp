@@ -121,15 +121,17 @@ void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
 {
     const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.PropertyOutline);
     PictureChecker checker(themeDir, probe, problems);
-    std::set<int> checked;
-    const std::vector<std::string> &themeLines = workspace.ThemeLines.Lines();
-    for (size_t i = 0; i < themeLines.size(); ++i) {
-        const std::string &line = themeLines[i];
+    // Editor lines never go down along the kept lines: a line kept twice is checked once.
+    int lastChecked = -1;
+    const TextList &themeLines = workspace.ThemeLines;
+    for (int i = 0; i < themeLines.Count(); ++i) {
+        const std::string_view line = themeLines.At(i);
         if (!Contains(line, "IMAGEFILE") || !entries.count(line))
             continue;
-        const int editorLine = workspace.EditorLineOf(static_cast<int>(i));
-        if (checked.insert(editorLine).second)
-            checker.Check(line, editorLine);
+        const int editorLine = workspace.EditorLineOf(i);
+        if (editorLine != lastChecked)
+            checker.Check(std::string(line), editorLine);
+        lastChecked = editorLine;
     }
 }
 

@@ -63,6 +63,8 @@ public:
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
+        // The name-prefix check looks identifiers up again after Add Properties.
+        ws_.KeepLineIndex = true;
         // The outline as the tree builder made it, sorted but not yet annotated.
         commands_.WhenSorted([this] {
             builtTexts_ = NodeTexts(ws_.ObjectOutline);
@@ -71,6 +73,12 @@ public:
     }
 
     ThemeProblems Run()
+    {
+        return WithinBudget(ws_.Memory, [this] { return RunChecks(); });
+    }
+
+private:
+    ThemeProblems RunChecks()
     {
         commands_.ReadTheme(path_, &lines_, std::move(bytes_));
         problems_ = lines_.Problems();
@@ -92,7 +100,6 @@ public:
         return std::move(problems_);
     }
 
-private:
     bool Analyse()
     {
         try {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace vl {
@@ -69,7 +70,10 @@ void ThemeLineCheck::LineRead(std::string_view line, bool ended, bool inComment)
 {
     // The line is a view into the bytes ThemeLines holds.
     lineStart_ = workspace_.EditorLineOfText(line);
-    const int lineFeeds = static_cast<int>(std::count(line.begin(), line.end(), kLineFeed));
+    // A line feed inside a line is rare: most lines cost one search that finds none.
+    const int lineFeeds = std::memchr(line.data(), kLineFeed, line.size()) == nullptr
+                              ? 0
+                              : static_cast<int>(std::count(line.begin(), line.end(), kLineFeed));
     if (lineFeeds > 0)
         CheckLineFeeds(line, lineFeeds, ended);
     CheckKeywordCase(line, inComment);
@@ -151,6 +155,9 @@ void ThemeLineCheck::CheckKeywordCase(std::string_view line, bool inComment)
     if (inComment && inComment_)
         return;
     const std::string_view text = TrimmedView(line);
+    // Every keyword begins with one of these letters, or "!".
+    if (text.empty() || std::string_view("!CcOoPpIi").find(text.front()) == std::string_view::npos)
+        return;
     for (const std::string_view keyword : kKeywords) {
         if (!BeginsWithKeywordIgnoringCase(text, keyword))
             continue;

@@ -62,13 +62,20 @@ const ThemeProblem *FailureCause(const ThemeProblems &problems)
 QByteArray TextReport(const QString &file, const ThemeProblems &problems)
 {
     // Line by line into UTF-8: a report of a hundred thousand problems is not held twice.
+    // Put together piece by piece, so that a "%1" in the file's name is shown as it is.
+    const QByteArray fileName = file.toUtf8();
     QByteArray bytes;
     for (const ThemeProblem &problem : problems) {
-        bytes += QStringLiteral("%1:%2: %3: %4 [%5]\n")
-                     .arg(file)
-                     .arg(problem.line)
-                     .arg(SeverityName(problem.severity), problem.message, problem.code)
-                     .toUtf8();
+        bytes += fileName;
+        bytes += ':';
+        bytes += QByteArray::number(problem.line);
+        bytes += ": ";
+        bytes += SeverityName(problem.severity).toUtf8();
+        bytes += ": ";
+        bytes += problem.message.toUtf8();
+        bytes += " [";
+        bytes += problem.code.toUtf8();
+        bytes += "]\n";
     }
     bytes += (file + QStringLiteral(": ") + ProblemSummary(problems) + u'\n').toUtf8();
     return bytes;

@@ -4,10 +4,12 @@
 
 namespace vl {
 
-IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask)
+IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask,
+                                 MemoryAccount *account)
+    : account_(account), firstOfRest_(0, account), occurrences_(Budgeted<Occurrence>(account))
 {
     size_t restBytes = 0, lineBytes = 0;
-    const std::vector<std::string_view> &all = lines.Views();
+    const auto &all = lines.Views();
     for (size_t i = 0; i < all.size(); ++i) {
         if (!marks.Holds(static_cast<int>(i), keyMask))
             continue;
@@ -38,6 +40,7 @@ void IdentifierIndex::SortThroughCopies(size_t restBytes)
         Occurrence copy;
         const char *original;
     };
+    const Reservation charge(account_, restBytes + occurrences_.size() * sizeof(Copied));
     std::string copies;
     copies.reserve(restBytes);
     std::vector<Copied> sorted;

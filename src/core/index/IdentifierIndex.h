@@ -23,7 +23,9 @@ public:
     static constexpr std::string_view kKey = "OBJID ";
 
     // Reads only the lines that marks show to contain kKey (keyMask).
-    IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask);
+    // What it holds is charged to account, when there is one.
+    IdentifierIndex(const TextList &lines, const LineMarks &marks, unsigned keyMask,
+                    MemoryAccount *account = nullptr);
 
     // Position of the first line containing "OBJID " + name, or -1 when none does.
     int FirstLineWith(const std::string &name);
@@ -44,7 +46,7 @@ private:
         int line;
     };
 
-    using OccurrenceIterator = std::vector<Occurrence>::const_iterator;
+    using OccurrenceIterator = BudgetedVector<Occurrence>::const_iterator;
     // The first line among the occurrences from at on that go on with name.
     int FirstLineFrom(OccurrenceIterator at, std::string_view name) const;
     // The first occurrence, in the order, not below name.
@@ -55,9 +57,10 @@ private:
     // Where each distinct rest first stands in the order: a name that is a whole rest, as
     // almost every looked-up name is, is found in a probe or two instead of a binary search
     // that misses the cache at every step.
+    MemoryAccount *account_;
     TextSlots firstOfRest_;
 
-    std::vector<Occurrence> occurrences_; // ordered by rest
+    BudgetedVector<Occurrence> occurrences_; // ordered by rest
     std::unordered_map<std::string, int> answers_;
 };
 

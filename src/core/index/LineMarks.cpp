@@ -7,12 +7,14 @@
 
 namespace vl {
 
-LineMarks::LineMarks(const TextList &lines, std::vector<std::string_view> keywords)
-    : keywords_(std::move(keywords)), marks_(static_cast<size_t>(lines.Count()))
+LineMarks::LineMarks(const TextList &lines, std::vector<std::string_view> keywords,
+                     MemoryAccount *account)
+    : keywords_(std::move(keywords)),
+      marks_(static_cast<size_t>(lines.Count()), 0, Budgeted<unsigned char>(account))
 {
     if (keywords_.size() > 8)
         throw std::logic_error("LineMarks takes at most eight keywords");
-    const std::vector<std::string_view> &all = lines.Views();
+    const auto &all = lines.Views();
     for (size_t i = 0; i < all.size(); ++i) {
         unsigned char marks = 0;
         for (size_t k = 0; k < keywords_.size(); ++k) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/MemoryAccount.h"
 #include "core/text/TextList.h"
 
 #include <string_view>
@@ -13,7 +14,8 @@ namespace vl {
 class LineMarks
 {
 public:
-    LineMarks(const TextList &lines, std::vector<std::string_view> keywords);
+    LineMarks(const TextList &lines, std::vector<std::string_view> keywords,
+              MemoryAccount *account = nullptr);
 
     int Count() const { return static_cast<int>(marks_.size()); }
     // The bit that stands for keyword, one of those given at construction.
@@ -26,7 +28,7 @@ public:
 
 private:
     std::vector<std::string_view> keywords_;
-    std::vector<unsigned char> marks_;
+    BudgetedVector<unsigned char> marks_;
 };
 
 } // namespace vl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/MemoryAccount.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,11 @@ class TextSlots
 public:
     static constexpr std::uint32_t kNone = 0xffffffff;
 
-    explicit TextSlots(std::size_t expectedItems = 0) { Reset(expectedItems); }
+    explicit TextSlots(std::size_t expectedItems = 0, MemoryAccount *account = nullptr)
+        : slots_(Budgeted<Slot>(account))
+    {
+        Reset(expectedItems);
+    }
 
     // Room for expectedItems without growing; forgets every item.
     void Reset(std::size_t expectedItems)
@@ -68,7 +74,7 @@ private:
 
     template <typename TextOf> void Grow(TextOf textOf)
     {
-        std::vector<Slot> old(slots_.size() * 2);
+        BudgetedVector<Slot> old(slots_.size() * 2, Slot{}, slots_.get_allocator());
         old.swap(slots_);
         mask_ = slots_.size() - 1;
         for (const Slot &slot : old) {
@@ -77,7 +83,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    BudgetedVector<Slot> slots_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
 };

@@ -2,9 +2,10 @@
 
 namespace vl {
 
-ThemeLineIndex::ThemeLineIndex(const TextList &themeLines)
-    : marks_(themeLines, {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS", "IMAGEFILE"}),
-      identifiers_(themeLines, marks_, marks_.Mask(IdentifierIndex::kKey))
+ThemeLineIndex::ThemeLineIndex(const TextList &themeLines, MemoryAccount *account)
+    : marks_(themeLines, {IdentifierIndex::kKey, "!COMMENTS", "!OBJECT", "COMMENTS", "IMAGEFILE"},
+             account),
+      identifiers_(themeLines, marks_, marks_.Mask(IdentifierIndex::kKey), account)
 {
 }
 

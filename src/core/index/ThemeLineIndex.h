@@ -12,7 +12,8 @@ namespace vl {
 class ThemeLineIndex
 {
 public:
-    explicit ThemeLineIndex(const TextList &themeLines);
+    // What it holds is charged to account, when there is one.
+    explicit ThemeLineIndex(const TextList &themeLines, MemoryAccount *account = nullptr);
 
     // Marks "OBJID ", "!COMMENTS", "!OBJECT", "COMMENTS" and "IMAGEFILE".
     const LineMarks &Marks() const { return marks_; }

@@ -4,13 +4,16 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -23,8 +26,14 @@ constexpr std::size_t kMegabyte = kKilobyte * 1024;
 constexpr std::size_t kGigabyte = kMegabyte * 1024;
 // Where the physical memory cannot be told.
 constexpr std::size_t kAssumedPhysicalMemory = 4 * kGigabyte;
+// Left under a process limit for what the budget does not count: the program, its libraries,
+// small allocations.
+constexpr std::size_t kUncountedRoom = 64 * kMegabyte;
+// The least a default budget comes down to, so that the analysis still starts.
+constexpr std::size_t kLeastDefault = 16 * kMegabyte;
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
-std::size_t PhysicalMemory()
+std::size_t ReadPhysicalMemory()
 {
 #ifdef Q_OS_UNIX
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -33,6 +42,65 @@ std::size_t PhysicalMemory()
         return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
 #endif
     return kAssumedPhysicalMemory;
+}
+
+std::size_t PhysicalMemory()
+{
+    static const std::size_t physical = ReadPhysicalMemory();
+    return physical;
+}
+
+#ifdef Q_OS_UNIX
+// The process's limit on resource, kNoLimit when there is none.
+std::size_t ProcessLimit(int resource)
+{
+    rlimit limit = {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kNoLimit;
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// The address space and the data the process uses now, in bytes, from /proc/self/statm;
+// nothing where it cannot be read.
+std::optional<std::pair<std::size_t, std::size_t>> SizeAndData()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "re");
+    if (statm == nullptr)
+        return std::nullopt;
+    unsigned long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    const int read = std::fscanf(statm, "%lu %lu %lu %lu %lu %lu", &size, &resident, &shared, &text,
+                                 &library, &data);
+    std::fclose(statm);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (read != 6 || pageSize <= 0)
+        return std::nullopt;
+    const auto page = static_cast<std::size_t>(pageSize);
+    return std::make_pair(size * page, data * page);
+}
+#endif
+
+// What the process's address-space and data limits leave, less the room for what is not
+// counted; kNoLimit when neither is set.
+std::size_t ProcessRoomLeft()
+{
+#ifdef Q_OS_UNIX
+    const std::size_t addressLimit = ProcessLimit(RLIMIT_AS);
+    const std::size_t dataLimit = ProcessLimit(RLIMIT_DATA);
+    if (addressLimit == kNoLimit && dataLimit == kNoLimit)
+        return kNoLimit;
+    const auto used = SizeAndData();
+    const std::size_t size = used ? used->first : 0;
+    const std::size_t data = used ? used->second : 0;
+    const auto left = [](std::size_t limit, std::size_t inUse) {
+        if (limit == kNoLimit)
+            return kNoLimit;
+        const std::size_t taken = inUse + kUncountedRoom;
+        return limit > taken ? limit - taken : 0;
+    };
+    return std::max(kLeastDefault, std::min(left(addressLimit, size), left(dataLimit, data)));
+#else
+    return kNoLimit;
+#endif
 }
 
 // "12G": twice the budget in whole gigabytes, as an example of a larger one.
@@ -66,18 +134,32 @@ MemoryBudget::MemoryBudget() : limit_(DefaultLimit()) {}
 
 std::size_t MemoryBudget::DefaultLimit()
 {
-    return PhysicalMemory() / 8;
+    return std::min(PhysicalMemory() / 8, ProcessRoomLeft());
+}
+
+void MemoryBudget::LeaveRoom()
+{
+    if (default_)
+        limit_ = std::min(limit_, ProcessRoomLeft());
 }
 
 void MemoryBudget::Take(std::size_t bytes)
 {
     if (bytes > limit_ || used_ > limit_ - bytes)
-        throw EOutlineLimit("The outline needs more than its memory budget of " +
-                            MemorySizeText(limit_) +
-                            "; start vlanalyse with a larger "
-                            "--max-memory SIZE (for example --max-memory " +
-                            LargerBudgetExample(limit_) + ") to analyse this theme");
+        Exhausted();
     used_ += bytes;
+}
+
+void MemoryBudget::Exhausted() const
+{
+    throw EOutlineLimit(ExhaustedText(limit_));
+}
+
+std::string MemoryBudget::ExhaustedText(std::size_t limit)
+{
+    return "The outline needs more than its memory budget of " + MemorySizeText(limit) +
+           "; start vlanalyse with a larger --max-memory SIZE (for example --max-memory " +
+           LargerBudgetExample(limit) + ") to analyse this theme";
 }
 
 std::optional<std::size_t> ParseMemorySize(std::string_view text)

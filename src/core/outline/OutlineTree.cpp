@@ -222,17 +222,27 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
-    d.Charge(kNodeBytes + d.store->BytesToCopy(text));
+    const size_t bytes = kNodeBytes + d.store->BytesToCopy(text);
+    d.Charge(bytes);
     OutlineChildren &siblings = d.SiblingsOf(parent);
     const int rowNumber = static_cast<int>(row);
     if (d.observer)
         d.observer->NodesAboutToBeInserted(parent, rowNumber, rowNumber);
-    Node added = d.store->NewNode();
-    d.store->SetText(added, text);
-    added->parent_ = parent;
-    added->level_ = parent ? parent->level_ + 1 : 0;
-    added->line_ = line;
-    siblings.Insert(row, added);
+    Node added = nullptr;
+    try {
+        added = d.store->NewNode();
+        d.store->SetText(added, text);
+        added->parent_ = parent;
+        added->level_ = parent ? parent->level_ + 1 : 0;
+        added->line_ = line;
+        siblings.Insert(row, added);
+    } catch (...) {
+        // Nothing was added: the node made, and the charge, go back.
+        if (added)
+            d.store->FreeSubtree(added);
+        d.Release(bytes);
+        throw;
+    }
     Impl::RenumberRows(siblings, row);
     ++d.count;
     if (parent)
@@ -249,11 +259,18 @@ void OutlineTree::SetNodeText(Node node, std::string_view text)
     Impl &d = *d_;
     const size_t owned = OutlineStorage::OwnedBytes(*node);
     const size_t copied = d.store->BytesToCopy(text);
-    if (copied > owned)
+    if (copied > owned) {
         d.Charge(copied - owned);
-    else
+        try {
+            d.store->SetText(node, text);
+        } catch (...) {
+            d.Release(copied - owned);
+            throw;
+        }
+    } else {
+        d.store->SetText(node, text);
         d.Release(owned - copied);
-    d.store->SetText(node, text);
+    }
     if (d_->observer)
         d_->observer->NodeTextChanged(node);
 }
@@ -415,21 +432,47 @@ bool OutlineTree::HasCompareHandler() const
 
 bool OutlineTree::WriteOutline(const ByteWriter &write) const
 {
-    constexpr size_t kChunkSize = 1 << 20;
-    std::string chunk;
-    // Room for a piece and the line that ends it, so that the piece is not grown by doubling.
-    chunk.reserve(kChunkSize + 4096);
+    constexpr size_t kPieceSize = 1 << 20;
+    static const std::string kIndent(64 * 1024, ' ');
+    // The piece grows as the outline does, up to kPieceSize and the line that passes it; it is
+    // charged to the budget as any other buffer of the analysis.
+    std::string piece;
+    Reservation charge(d_->budget, 0);
+    const auto flush = [&] {
+        const bool written = piece.empty() || write(piece.data(), piece.size());
+        piece.clear();
+        return written;
+    };
     for (Node node = FirstNode(); node; node = NextNode(node)) {
-        chunk.append(static_cast<size_t>(node->level_), ' ');
-        chunk += node->Text();
-        chunk += "\r\n";
-        if (chunk.size() >= kChunkSize) {
-            if (!write(chunk.data(), chunk.size()))
+        const auto level = static_cast<size_t>(node->level_);
+        const std::string_view text = node->Text();
+        if (level + text.size() >= kPieceSize) {
+            // A line longer than a piece goes out as it is, never copied.
+            if (!flush())
                 return false;
-            chunk.clear();
+            for (size_t left = level; left > 0;) {
+                const size_t blanks = std::min(left, kIndent.size());
+                if (!write(kIndent.data(), blanks))
+                    return false;
+                left -= blanks;
+            }
+            if (!write(text.data(), text.size()) || !write("\r\n", 2))
+                return false;
+            continue;
         }
+        const size_t needed = piece.size() + level + text.size() + 2;
+        if (needed > piece.capacity()) {
+            const size_t room = std::max(needed, std::min(2 * piece.capacity(), 2 * kPieceSize));
+            charge.Resize(room);
+            piece.reserve(room);
+        }
+        piece.append(level, ' ');
+        piece += text;
+        piece += "\r\n";
+        if (piece.size() >= kPieceSize && !flush())
+            return false;
     }
-    return chunk.empty() || write(chunk.data(), chunk.size());
+    return flush();
 }
 
 void OutlineTree::SetNodeLimit(int limit)

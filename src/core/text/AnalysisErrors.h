@@ -44,6 +44,14 @@ private:
     std::string reason_;
 };
 
+// Writing to a descriptor whose reader has gone, as "| head" does to standard output: the
+// end of what the reader wanted, not something to complain of.
+class EBrokenPipe : public EOutputError
+{
+public:
+    using EOutputError::EOutputError;
+};
+
 // The outline grew past the node limit of OutlineTree.
 class EOutlineLimit : public EAnalysisError
 {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace vl {
@@ -25,7 +26,8 @@ int CreateFileBeside(const std::string &target, mode_t mode, std::string &create
 {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::mt19937 random(std::random_device{}());
+    // Seeded once: a fresh random source per file costs more than the rest of a small export.
+    thread_local std::mt19937_64 random(std::random_device{}());
     std::uniform_int_distribution<size_t> letter(0, kLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target + '.';
@@ -112,6 +114,11 @@ OutputTarget::OutputTarget(std::string path) : path_(std::move(path))
     }
 }
 
+OutputTarget::OutputTarget(int fd, std::string name)
+    : path_(std::move(name)), fd_(fd), ownsFd_(false)
+{
+}
+
 OutputTarget::~OutputTarget()
 {
     Discard();
@@ -144,7 +151,9 @@ void OutputTarget::OpenInPlace()
 
 void OutputTarget::Write(std::string_view bytes)
 {
-    const BrokenPipeGuard guard;
+    std::optional<BrokenPipeGuard> guard;
+    if (ownsFd_)
+        guard.emplace();
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), INT_MAX));
         if (written < 0 && errno == EINTR)
@@ -157,6 +166,8 @@ void OutputTarget::Write(std::string_view bytes)
 
 void OutputTarget::Commit()
 {
+    if (!ownsFd_)
+        return;
     // On the disk before it takes the place of the previous file; a file system that cannot
     // sync has nothing more to do.
     if (ReplacesTarget() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP)
@@ -174,6 +185,8 @@ void OutputTarget::Commit()
 
 void OutputTarget::Discard()
 {
+    if (!ownsFd_)
+        return;
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -184,12 +197,19 @@ void OutputTarget::Discard()
 
 void OutputTarget::Fail(const char *action, const std::string &reason)
 {
+    if (!ownsFd_)
+        throw EOutputError(std::string("Cannot ") + action + " to " + path_ + ": " + reason,
+                           reason);
     Discard();
     throw EOutputError(std::string("Cannot ") + action + " file " + path_ + ": " + reason, reason);
 }
 
 void OutputTarget::FailWithError(const char *action, int error)
 {
+    if (!ownsFd_ && error == EPIPE)
+        throw EBrokenPipe(std::string("Cannot ") + action + " to " + path_ + ": " +
+                              std::strerror(error),
+                          std::strerror(error));
     Fail(action, std::strerror(error));
 }
 

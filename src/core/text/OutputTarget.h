@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ class OutputTarget
 {
 public:
     explicit OutputTarget(std::string path);
+    // An open descriptor, such as standard output, written in place and left open; failures
+    // read "Cannot write to NAME: reason". A reader that has gone (EPIPE) fails with
+    // EBrokenPipe; the signal that usually ends the program then is not held back.
+    OutputTarget(int fd, std::string name);
     // An output that was not committed is abandoned: a replacement never takes the place.
     ~OutputTarget();
     OutputTarget(const OutputTarget &) = delete;
@@ -40,6 +45,10 @@ private:
     std::string targetPath_;
     std::string temporaryPath_;
     int fd_ = -1;
+    bool ownsFd_ = true;
 };
+
+// Where bytes go in pieces, such as an OutputTarget; a failed write throws.
+using ByteSink = std::function<void(std::string_view bytes)>;
 
 } // namespace vl

@@ -16,8 +16,16 @@ namespace fs = std::filesystem;
 
 constexpr char kSeparator = '/';
 
+bool IsAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsUtf8(std::string_view bytes)
 {
+    if (IsAscii(bytes))
+        return true;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return !decoder.hasError();
@@ -71,6 +79,15 @@ std::vector<std::string> Components(const std::string &fileName)
 
 std::string CaseFreeKey(std::string_view name)
 {
+    // Most picture names are plain ASCII: the same key without a trip through UTF-16.
+    if (IsAscii(name)) {
+        std::string key(name);
+        for (char &c : key) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return key;
+    }
     QString text = ReadName(name);
     for (QChar &c : text) {
         if (IsWindows1252Letter(c.unicode()))

@@ -2,6 +2,7 @@
 
 #include "core/text/AnalysisErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vl {
@@ -10,11 +11,24 @@ namespace {
 
 constexpr size_t kChunkSize = 256 * 1024;
 
+// Chunks grow from a kilobyte, so that a list of a few lines takes little.
+size_t ChunkSize(size_t chunksSoFar)
+{
+    return std::min(kChunkSize, size_t{1024} << std::min<size_t>(chunksSoFar, 8));
+}
+
 } // namespace
 
 void TextList::ThrowOutside(int index)
 {
     throw EListError(index);
+}
+
+void TextList::UseMemoryAccount(MemoryAccount *account)
+{
+    Clear();
+    account_ = account;
+    lines_ = Views_t(Budgeted<std::string_view>(account));
 }
 
 void TextList::AddJoined(std::initializer_list<std::string_view> parts)
@@ -23,15 +37,14 @@ void TextList::AddJoined(std::initializer_list<std::string_view> parts)
     for (std::string_view part : parts)
         size += part.size();
     char *at = nullptr;
-    if (size >= kChunkSize) {
+    const size_t chunkSize = ChunkSize(chunks_.size());
+    if (size >= chunkSize) {
         // A long line gets a chunk of its own; the current one stays in use.
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        at = chunks_.back().get();
+        at = NewChunk(size);
     } else {
         if (size > chunkRoom_) {
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
-            chunkEnd_ = chunks_.back().get();
-            chunkRoom_ = kChunkSize;
+            chunkEnd_ = NewChunk(chunkSize);
+            chunkRoom_ = chunkSize;
         }
         at = chunkEnd_;
         chunkEnd_ += size;
@@ -46,12 +59,30 @@ void TextList::AddJoined(std::initializer_list<std::string_view> parts)
     }
 }
 
+char *TextList::NewChunk(size_t size)
+{
+    if (account_)
+        account_->Take(size);
+    try {
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    } catch (...) {
+        if (account_)
+            account_->Give(size);
+        throw;
+    }
+    chunkBytes_ += size;
+    return chunks_.back().get();
+}
+
 void TextList::Clear()
 {
     lines_.clear();
     lines_.shrink_to_fit();
     blocks_.clear();
     chunks_.clear();
+    if (account_)
+        account_->Give(chunkBytes_);
+    chunkBytes_ = 0;
     chunkRoom_ = 0;
     chunkEnd_ = nullptr;
     ++generation_;

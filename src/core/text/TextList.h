@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/MemoryAccount.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +22,11 @@ public:
     TextList() = default;
     TextList(const TextList &) = delete;
     TextList &operator=(const TextList &) = delete;
+    ~TextList() { Clear(); }
+
+    // Charges account for the list and its stored texts from now on (not for held blocks);
+    // growing past it fails, adding nothing. The list must be empty.
+    void UseMemoryAccount(MemoryAccount *account);
 
     int Count() const { return static_cast<int>(lines_.size()); }
     // Fails with EListError outside the list.
@@ -39,6 +46,7 @@ public:
         lines_.push_back(line);
         ++generation_;
     }
+
     // Keeps block alive until Clear, so that AddView can take lines of it.
     void HoldBlock(std::shared_ptr<const std::string> block)
     {
@@ -52,17 +60,22 @@ public:
     void Clear();
     // Changes whenever the lines do: what was built from the list is stale once it differs.
     std::uint64_t Generation() const { return generation_; }
-    const std::vector<std::string_view> &Views() const { return lines_; }
+    using Views_t = std::vector<std::string_view, Budgeted<std::string_view>>;
+    const Views_t &Views() const { return lines_; }
     // Copies of the lines, for comparing lists as a whole.
     std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
 
 private:
     [[noreturn]] static void ThrowOutside(int index);
+    // A chunk of size bytes, charged.
+    char *NewChunk(size_t size);
 
-    std::vector<std::string_view> lines_;
+    MemoryAccount *account_ = nullptr;
+    Views_t lines_;
     std::vector<std::shared_ptr<const std::string>> blocks_;
     // Storage of the added texts, in chunks that never move.
     std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t chunkBytes_ = 0; // what the chunks take together
     size_t chunkRoom_ = 0;
     char *chunkEnd_ = nullptr;
     std::uint64_t generation_ = 0;
