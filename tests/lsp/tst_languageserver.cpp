@@ -66,6 +66,7 @@ class TestLanguageServer : public QObject
 private slots:
     void lifeCycleEndsWithItsStatus_data();
     void lifeCycleEndsWithItsStatus();
+    void paramsNullAreNoParams();
     void initializeAnswersTheCapabilities_data();
     void initializeAnswersTheCapabilities();
     void badInputLeavesTheServerAnswering_data();
@@ -118,6 +119,16 @@ void TestLanguageServer::lifeCycleEndsWithItsStatus()
     } else {
         QCOMPARE(server.CloseAndWait(), status);
     }
+}
+
+void TestLanguageServer::paramsNullAreNoParams()
+{
+    ServerSession server;
+    QVERIFY(server.Initialize().contains("result"));
+    const QJsonObject answer = server.Answer(server.Request("shutdown", QJsonValue::Null));
+    QVERIFY2(answer.contains("result"), qPrintable(server.Log()));
+    server.Notify("exit", QJsonValue::Null);
+    QCOMPARE(server.WaitForExit(), 0);
 }
 
 void TestLanguageServer::initializeAnswersTheCapabilities_data()

@@ -94,7 +94,10 @@ void JsonRpcDispatcher::Dispatch(const QByteArray &body)
     }
     if (!method.isString())
         return invalid(QStringLiteral("\"method\" must be a string"));
-    const QJsonValue params = message.value(QStringLiteral("params"));
+    // Some clients send null for a request without parameters, such as shutdown: taken as none.
+    QJsonValue params = message.value(QStringLiteral("params"));
+    if (params.isNull())
+        params = QJsonValue(QJsonValue::Undefined);
     if (!params.isUndefined() && !params.isObject() && !params.isArray())
         return invalid(QStringLiteral("\"params\" must be an object or an array"));
 
