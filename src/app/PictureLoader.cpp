@@ -1,5 +1,7 @@
 #include "app/PictureLoader.h"
 
+#include "app/ThumbnailDecoder.h"
+
 #include "core/analysis/ImageEntry.h"
 #include "core/text/FileNameText.h"
 
@@ -8,9 +10,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
-
-#include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -62,23 +61,6 @@ bool IsCutShort(QFile &file)
     return file.size() < qint64(pixelOffset) + rowBytes * qAbs(height);
 }
 
-// Opens the file by its bytes, so that a name that is not text in the locale is opened all
-// the same. Only plain files: a folder, a pipe or a device is no picture and could block.
-bool OpenPlainFile(QFile &file, const std::string &path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error))
-        return false;
-    std::FILE *handle = std::fopen(path.c_str(), "rb");
-    if (handle == nullptr)
-        return false;
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::fclose(handle);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool PictureLoader::IsKnownExtension(const QString &extension)
@@ -93,25 +75,51 @@ QImage PictureLoader::Load(const QString &path)
 
 QImage PictureLoader::Load(const QString &path, const std::string &filePath)
 {
+    return Read(path, filePath, QSize());
+}
+
+QImage PictureLoader::LoadFitted(const QString &path, const std::string &filePath, const QSize &box)
+{
+    return Read(path, filePath, box);
+}
+
+QImage PictureLoader::Read(const QString &path, const std::string &filePath, const QSize &box)
+{
     const QString extension = QFileInfo(path).suffix();
     if (!IsKnownExtension(extension))
         throw EPictureError("Unknown picture file extension (." + Utf8(extension) + ")");
     QFile file;
-    if (!OpenPlainFile(file, filePath))
+    if (!OpenPlainPictureFile(file, filePath))
         throw EPictureError("Cannot open file " + Utf8(QDir::toNativeSeparators(path)));
     // No metafile decoder is at hand on this platform.
     if (IsMetafile(extension))
         throw EPictureError("Metafile pictures cannot be shown (." + Utf8(extension) + ")");
-    if (IsBitmap(extension) && IsCutShort(file))
+    const bool fitted = box.isValid();
+    if (fitted && file.size() > kMaxThumbnailFileBytes)
+        throw EPictureError("Picture too large for a thumbnail");
+    const QByteArray format = extension.toLower().toLatin1();
+    {
+        // A damaged header may claim a huge picture: refuse it before reading.
+        QImageReader probe(&file, format);
+        probe.setDecideFormatFromContent(false);
+        if (probe.supportsOption(QImageIOHandler::Size)) {
+            const QSize size = probe.size();
+            if (!IsSaneSize(size))
+                throw EPictureError("Bitmap image is not valid");
+            // A thumbnail is decoded whole and then scaled: a big one would hold a worker long.
+            if (fitted && qint64(size.width()) * size.height() > kMaxThumbnailPixels)
+                throw EPictureError("Picture too large for a thumbnail");
+        }
+    }
+    if (!file.seek(0) || (IsBitmap(extension) && IsCutShort(file)))
         throw EPictureError("Bitmap image is not valid");
-    QImageReader reader(&file, extension.toLower().toLatin1());
+    QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(false);
-    // A damaged header may claim a huge picture: refuse it before reading.
-    if (reader.supportsOption(QImageIOHandler::Size) && !IsSaneSize(reader.size()))
-        throw EPictureError("Bitmap image is not valid");
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         throw EPictureError("Bitmap image is not valid");
+    if (fitted && (image.width() > box.width() || image.height() > box.height()))
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

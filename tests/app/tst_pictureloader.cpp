@@ -1,4 +1,5 @@
 #include "app/PictureLoader.h"
+#include "app/ThumbnailDecoder.h"
 #include "core/analysis/ImageEntry.h"
 #include "support/TestPictures.h"
 
@@ -27,6 +28,8 @@ private slots:
     void imagePathOfEntry();
     void onlyPicturesGoToTheDesktop_data();
     void onlyPicturesGoToTheDesktop();
+    void thumbnailsFitOrSayWhy_data();
+    void thumbnailsFitOrSayWhy();
 
 private:
     QString Write(const QString &name, const QByteArray &bytes);
@@ -156,6 +159,73 @@ void TestPictureLoader::onlyPicturesGoToTheDesktop()
 {
     QFETCH(QString, path);
     QTEST(vl::IsPictureFile(path), "picture");
+}
+
+void TestPictureLoader::thumbnailsFitOrSayWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");     // file, pipe, or zero (a symlink to /dev/zero)
+    QTest::addColumn<QByteArray>("bytes"); // the file's
+    QTest::addColumn<QSize>("size");       // of the thumbnail, empty when it fails
+    QTest::addColumn<QString>("problem");  // %1 stands for the path
+
+    // 5000 x 5000 passes the preview's limits but not a thumbnail's.
+    QByteArray huge = EncodedPicture({4, 4}, "BMP");
+    qToLittleEndian<qint32>(5000, huge.data() + 18);
+    qToLittleEndian<qint32>(5000, huge.data() + 22);
+    const QByteArray whole = EncodedPicture({40, 40}, "BMP");
+
+    QTest::newRow("small bitmap kept")
+        << "small.bmp"
+        << "file" << EncodedPicture({7, 5}, "BMP") << QSize(7, 5) << QString();
+    QTest::newRow("wide, aspect kept")
+        << "wide.bmp"
+        << "file" << EncodedPicture({64, 16}, "BMP") << QSize(16, 4) << QString();
+    QTest::newRow("tall, aspect kept")
+        << "tall.bmp"
+        << "file" << EncodedPicture({30, 60}, "BMP") << QSize(8, 16) << QString();
+    QTest::newRow("icon") << "i.ico"
+                          << "file" << EncodedPicture({32, 32}, "ICO") << QSize(16, 16)
+                          << QString();
+    QTest::newRow("named pipe") << "fifo.bmp"
+                                << "pipe" << QByteArray() << QSize(0, 0) << "Cannot open file %1";
+    QTest::newRow("symlink to /dev/zero")
+        << "zero.bmp"
+        << "zero" << QByteArray() << QSize(0, 0) << "Cannot open file %1";
+    QTest::newRow("huge header") << "huge.bmp"
+                                 << "file" << huge << QSize(0, 0)
+                                 << "Picture too large for a thumbnail";
+    QTest::newRow("cut short") << "cut.bmp"
+                               << "file" << whole.left(whole.size() / 2) << QSize(0, 0)
+                               << "Bitmap image is not valid";
+    QTest::newRow("not a picture")
+        << "text.bmp"
+        << "file" << QByteArray("hello") << QSize(0, 0) << "Bitmap image is not valid";
+}
+
+void TestPictureLoader::thumbnailsFitOrSayWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QString, problem);
+    const QString path = dir_.filePath(name);
+    const QByteArray bytesPath = QFile::encodeName(path);
+    if (kind == "file")
+        Write(name, bytes);
+    else if (kind == "pipe")
+        QCOMPARE(mkfifo(bytesPath.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    QElapsedTimer timer;
+    timer.start();
+    const DecodedThumbnail thumbnail = DecodeThumbnail(path, bytesPath.toStdString(), {16, 16});
+    QCOMPARE(thumbnail.image.size(), size);
+    QCOMPARE(thumbnail.problem, problem.contains("%1") ? problem.arg(path) : problem);
+    QVERIFY(thumbnail.stamp.exists);
+    // Nothing waits: a pipe with no writer, a device with no end.
+    QVERIFY(timer.elapsed() < 5000);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)
