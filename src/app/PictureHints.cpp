@@ -43,9 +43,9 @@ const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineN
     std::optional<Hint> &hint = hints_[&node];
     const vl::PictureLocation location =
         resolver_.Locate(themeDir_, vl::ImageFileName(std::string(node.Text())));
-    if (location.found != vl::PictureFound::AsWritten) {
-        hint = Hint{location.found == vl::PictureFound::Not, vl::ReadableFileName(location.path)};
-    }
+    const bool missing = location.found == vl::PictureFound::Not;
+    hint = Hint{missing, location.found != vl::PictureFound::AsWritten,
+                vl::ReadableFileName(location.path), missing ? std::string() : location.path};
     return hint;
 }
 
@@ -60,11 +60,18 @@ QVariant PictureHints::Data(const vl::OutlineNode &node, int role) const
     if (role != Qt::DecorationRole && role != Qt::ToolTipRole)
         return {};
     const std::optional<Hint> &hint = HintOf(node);
-    if (!hint)
+    if (!hint || !hint->told)
         return {};
     if (role == Qt::ToolTipRole)
         return hint->path;
     if (!hint->missing)
         return {};
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+
+const std::string &PictureHints::FileOf(const vl::OutlineNode &node) const
+{
+    static const std::string none;
+    const std::optional<Hint> &hint = HintOf(node);
+    return hint ? hint->file : none;
 }

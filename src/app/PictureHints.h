@@ -30,15 +30,20 @@ public:
     bool IsEntry(const vl::OutlineNode &node) const;
     // The decoration or tooltip of a node, or nothing.
     QVariant Data(const vl::OutlineNode &node, int role) const;
+    // Where the picture of an image entry was found (bytes), or empty when the node is no
+    // entry or its picture is missing.
+    const std::string &FileOf(const vl::OutlineNode &node) const;
 
 private:
     struct Hint
     {
         bool missing;
+        // Whether the picture was found elsewhere than the entry says, or not at all.
+        bool told;
         QString path;
+        std::string file; // the path found, when found
     };
-    // The hint of an image entry, looked up once; nothing when its picture is where the
-    // entry says or when the node is no entry.
+    // The hint of an image entry, looked up once; nothing when the node is no entry.
     const std::optional<Hint> &HintOf(const vl::OutlineNode &node) const;
 
     bool noted_ = false;

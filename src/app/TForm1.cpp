@@ -61,6 +61,8 @@ TForm1::~TForm1()
 {
     // Nothing is read again into a window on its way out.
     delete reloader_;
+    // It watches ObjectProps.
+    thumbnails_.reset();
     // The controls show the workspace's lists and trees: they go first.
     delete LayoutPanel1;
 }
@@ -204,6 +206,7 @@ void TForm1::BindEvents()
     ObjectProps->setContextMenuPolicy(Qt::CustomContextMenu);
     ObjectProps->SetMouseOpensMenu(false);
     connect(ObjectProps, &QWidget::customContextMenuRequested, this, &TForm1::ShowPropertiesMenu);
+    thumbnails_ = std::make_unique<PictureThumbnails>(*ObjectProps, pictureHints_);
     for (THETreeView *tree : {TreeView1, ObjectProps}) {
         tree->Model().SetNodeHints([this, tree](const vl::OutlineNode &node, int role) {
             return NodeHint(*tree, node, role);
@@ -348,7 +351,15 @@ const std::string &TForm1::ThemeFileOf(const THETreeView &tree, const vl::Outlin
 
 QVariant TForm1::NodeHint(const THETreeView &tree, const vl::OutlineNode &node, int role) const
 {
-    const QVariant picture = &tree == ObjectProps ? pictureHints_.Data(node, role) : QVariant();
+    QVariant picture = &tree == ObjectProps ? pictureHints_.Data(node, role) : QVariant();
+    if (&tree == ObjectProps && thumbnails_) {
+        // A picture found: its thumbnail, or the warning icon and why it cannot be shown.
+        if (role == Qt::DecorationRole && picture.isNull())
+            picture = thumbnails_->Decoration(node);
+        const QString problem = role == Qt::ToolTipRole ? thumbnails_->Problem(node) : QString();
+        if (!problem.isEmpty())
+            picture = picture.isNull() ? problem : picture.toString() + u'\n' + problem;
+    }
     if (role != Qt::ToolTipRole)
         return picture;
     const std::string &file = ThemeFileOf(tree, node);

@@ -2,6 +2,7 @@
 
 #include "app/DroppedItem.h"
 #include "app/PictureHints.h"
+#include "app/PictureThumbnails.h"
 #include "app/ScreenCursor.h"
 #include "app/ThemeReloader.h"
 #include "app/ThrottledEventPump.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 class CommandRunner;
@@ -236,6 +238,8 @@ private:
     QAction *followAction_ = nullptr;
     QString themePath_;
     PictureHints pictureHints_;
+    // The thumbnails of ObjectProps' image entries; made once ObjectProps is.
+    std::unique_ptr<PictureThumbnails> thumbnails_;
     TreeFinder *leftFinder_ = nullptr;
     TreeFinder *rightFinder_ = nullptr;
     QAction *findAction_ = nullptr;

@@ -103,18 +103,23 @@ void TestWindowPictures::entriesShowWhereTheirPictureIs()
     const OutlineModel &model = ui::ObjectProps(form)->Model();
     const auto clock = [&model] { return model.index(0, 0, model.index(0, 0)); };
     QCOMPARE(model.rowCount(clock()), 3);
+    // A picture not found shows the warning icon; one found, its thumbnail (blank until made).
+    const auto kind = [](const QVariant &decoration) {
+        if (decoration.isNull())
+            return "";
+        return decoration.typeId() == QMetaType::QIcon ? "warning" : "picture";
+    };
     const auto hints = [&](int row) {
         const QModelIndex entry = model.index(row, 0, clock());
-        return QStringList{entry.data().toString(),
-                           entry.data(Qt::DecorationRole).isNull() ? "" : "icon",
+        return QStringList{entry.data().toString(), kind(entry.data(Qt::DecorationRole)),
                            entry.data(Qt::ToolTipRole).toString()};
     };
     // The tooltip names the entry's theme line, then where its picture is.
-    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "icon",
+    QCOMPARE(hints(0), (QStringList{"IMAGEFILE lost.bmp", "warning",
                                     theme + ":6\n" + ThemeDir() + "/lost.bmp"}));
-    QCOMPARE(hints(1), (QStringList{"IMAGEFILE Parts\\Hour.bmp", "",
+    QCOMPARE(hints(1), (QStringList{"IMAGEFILE Parts\\Hour.bmp", "picture",
                                     theme + ":5\n" + ThemeDir() + "/parts/hour.bmp"}));
-    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "", theme + ":4"}));
+    QCOMPARE(hints(2), (QStringList{"IMAGEFILE parts\\hour.bmp", "picture", theme + ":4"}));
     QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isNull());
 
     // A new analysis copies the outline afresh: no entries, no hints.
@@ -122,7 +127,7 @@ void TestWindowPictures::entriesShowWhereTheirPictureIs()
     form.AnalyseClick();
     QCOMPARE(model.rowCount(clock()), 0);
     form.AddPropertiesClick();
-    QCOMPARE(hints(0)[1], QString("icon"));
+    QCOMPARE(hints(0)[1], QString("warning"));
 }
 
 void TestWindowPictures::namesNotUtf8ShownReadably()
