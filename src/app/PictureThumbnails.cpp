@@ -257,11 +257,30 @@ void PictureThumbnails::TakeResults()
         changed.insert(result.file);
     }
     if (!changed.isEmpty()) {
-        OutlineModel &model = tree_.Model();
+        // One notice for each run of siblings: the view measures its rows again on every one.
+        struct Span
+        {
+            QModelIndex parent;
+            int first, last;
+        };
+        std::vector<Span> spans;
         for (const auto &[row, file] : rows_) {
-            if (row.isValid() && changed.contains(file))
-                emit model.dataChanged(row, row, {Qt::DecorationRole, Qt::ToolTipRole});
+            if (!row.isValid() || !changed.contains(file))
+                continue;
+            const QModelIndex parent = row.parent();
+            auto span = std::find_if(spans.begin(), spans.end(),
+                                     [&parent](const Span &s) { return s.parent == parent; });
+            if (span == spans.end())
+                spans.push_back(Span{parent, row.row(), row.row()});
+            else
+                *span =
+                    Span{parent, std::min(span->first, row.row()), std::max(span->last, row.row())};
         }
+        OutlineModel &model = tree_.Model();
+        for (const Span &span : spans)
+            emit model.dataChanged(model.index(span.first, 0, span.parent),
+                                   model.index(span.last, 0, span.parent),
+                                   {Qt::DecorationRole, Qt::ToolTipRole});
     }
     if (again)
         Schedule();
