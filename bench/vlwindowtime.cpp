@@ -13,11 +13,19 @@
 // file renamed over it, one byte added at the end) and times from the rename until the window
 // has read it again, run both commands again and put the view back. Best of three; prints
 //   RELOAD_S quiet QUIET_S by-hand HAND_S
+//   vlwindowtime --thumbnails COUNT
+// writes a theme of COUNT image entries, each naming its own 32 x 32 bitmap, into a temporary
+// folder, adds the properties, expands the right-hand tree and scrolls it one page every
+// 16 ms to the end and back. Prints
+//   GAP_S settle SETTLE_S
+// the longest time the right-hand tree went without a repaint while scrolling, and the time
+// after the scroll until every row on screen shows its thumbnail.
 
 #include "Stopwatch.h"
 #include "app/TForm1.h"
 #include "app/ThemeReloader.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "support/TestPictures.h"
 #include "support/WindowControls.h"
 
 #include <QApplication>
@@ -27,7 +35,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTimerEvent>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +134,119 @@ double TimeClick(QPushButton &button, RepaintGaps &gaps)
     return seconds;
 }
 
+// The longest time a widget went without a repaint, asking for one every few milliseconds.
+class WidgetRepaintGaps : public QObject
+{
+public:
+    explicit WidgetRepaintGaps(QWidget &widget) : widget_(widget)
+    {
+        widget_.installEventFilter(this);
+        timer_.start(RepaintGaps::kAskEveryMs, this);
+    }
+    double LongestSeconds() const { return longest_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const double now = watch_.Seconds();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() == timer_.timerId())
+            widget_.update();
+    }
+
+private:
+    QWidget &widget_;
+    QBasicTimer timer_;
+    Stopwatch watch_;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
 } // namespace
+
+// The --thumbnails mode.
+int TimeThumbnails(int count)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || count <= 0)
+        return 1;
+    QByteArray theme = "OBJECT\r\nOBJID Pictures\r\nPARENTID 0\r\n";
+    const QByteArray picture = EncodedPicture({32, 32});
+    for (int at = 0; at < count; ++at) {
+        const QByteArray name = "p" + QByteArray::number(at) + ".bmp";
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+            return 1;
+        theme += "IMAGEFILE " + name + "\r\n";
+    }
+    theme += "!OBJECT\r\n";
+    const QString path = dir.filePath("Pictures.INI");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(theme) != theme.size())
+        return 1;
+    file.close();
+
+    TForm1 form;
+    form.SetThemeDir(dir.path());
+    form.show();
+    QApplication::processEvents();
+    form.FileListBox1DblClick(path);
+    QApplication::processEvents();
+    ui::Analyse(form)->click();
+    QApplication::processEvents();
+    ui::AddProperties(form)->click();
+    QApplication::processEvents();
+    QTreeView &tree = *ui::ObjectProps(form);
+    tree.expandAll();
+    QApplication::processEvents();
+
+    WidgetRepaintGaps gaps(*tree.viewport());
+    QScrollBar &bar = *tree.verticalScrollBar();
+    bool down = true;
+    bool done = false;
+    QTimer pager;
+    QObject::connect(&pager, &QTimer::timeout, [&] {
+        if (down && bar.value() == bar.maximum())
+            down = false;
+        else if (!down && bar.value() == bar.minimum())
+            done = true;
+        bar.triggerAction(down ? QAbstractSlider::SliderPageStepAdd
+                               : QAbstractSlider::SliderPageStepSub);
+    });
+    pager.start(16);
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 16);
+    pager.stop();
+    const double gap = gaps.LongestSeconds();
+
+    // Until every row on screen shows a picture, not the blank stand-in.
+    const auto allShown = [&tree] {
+        const int height = tree.viewport()->height();
+        for (QModelIndex index = tree.indexAt(QPoint(1, 1));
+             index.isValid() && tree.visualRect(index).top() < height;
+             index = tree.indexBelow(index)) {
+            if (index.parent().isValid() && index.parent().parent().isValid()) {
+                const QImage image = index.data(Qt::DecorationRole).value<QPixmap>().toImage();
+                if (image.isNull() ||
+                    image.pixelColor(image.width() / 2, image.height() / 2).alpha() == 0)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const Stopwatch settle;
+    while (!allShown() && settle.Seconds() < 60)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 16);
+    std::printf("%.6f settle %.6f\n", gap, settle.Seconds());
+    return 0;
+}
 
 // The --reload mode; FILE is rewritten (with a blank line more each time).
 int TimeReload(const QString &path)
@@ -178,8 +302,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--reload")
         return TimeReload(QFile::decodeName(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--thumbnails")
+        return TimeThumbnails(QByteArray(argv[2]).toInt());
     if (argc != 2) {
-        std::fputs("usage: vlwindowtime [--reload] FILE\n", stderr);
+        std::fputs("usage: vlwindowtime [--reload] FILE | --thumbnails COUNT\n", stderr);
         return 2;
     }
     const QString path = QFile::decodeName(argv[1]);
