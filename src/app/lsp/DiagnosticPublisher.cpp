@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -39,57 +40,75 @@ QJsonObject Position(qint64 line, qint64 character)
 class JsonBytes
 {
 public:
-    explicit JsonBytes(qsizetype expected) { bytes_.reserve(expected); }
+    explicit JsonBytes(qsizetype expected) { bytes_.resize(std::max<qsizetype>(expected, 64)); }
 
     JsonBytes &Raw(std::string_view text)
     {
-        bytes_.append(text.data(), qsizetype(text.size()));
+        char *out = Room(qsizetype(text.size()));
+        std::memcpy(out, text.data(), text.size());
+        used_ += qsizetype(text.size());
         return *this;
     }
     JsonBytes &Number(qint64 number)
     {
-        char digits[24];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-        bytes_.append(digits, end - digits);
+        constexpr qsizetype kDigits = 24;
+        char *out = Room(kDigits);
+        used_ += std::to_chars(out, out + kDigits, number).ptr - out;
         return *this;
     }
     JsonBytes &String(QStringView text)
     {
-        bytes_.append('"');
+        // At most six bytes a code unit (an escape), and the quotes.
+        char *const begin = Room(6 * text.size() + 2);
+        char *out = begin;
+        *out++ = '"';
         const char16_t *at = text.utf16();
         const char16_t *const end = at + text.size();
         while (at != end) {
             const char16_t unit = *at++;
             if (unit < 0x80) {
                 if (unit >= 0x20 && unit != '"' && unit != '\\')
-                    bytes_.append(char(unit));
+                    *out++ = char(unit);
                 else
-                    Escaped(unit);
+                    out = Escaped(out, unit);
             } else if (unit < 0x800) {
-                bytes_.append(char(0xc0 | (unit >> 6)));
-                bytes_.append(char(0x80 | (unit & 0x3f)));
+                *out++ = char(0xc0 | (unit >> 6));
+                *out++ = char(0x80 | (unit & 0x3f));
             } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
                 const char32_t point = QChar::surrogateToUcs4(unit, *at++);
-                bytes_.append(char(0xf0 | (point >> 18)));
-                bytes_.append(char(0x80 | ((point >> 12) & 0x3f)));
-                bytes_.append(char(0x80 | ((point >> 6) & 0x3f)));
-                bytes_.append(char(0x80 | (point & 0x3f)));
+                *out++ = char(0xf0 | (point >> 18));
+                *out++ = char(0x80 | ((point >> 12) & 0x3f));
+                *out++ = char(0x80 | ((point >> 6) & 0x3f));
+                *out++ = char(0x80 | (point & 0x3f));
             } else if (QChar::isSurrogate(unit)) {
                 // Half a pair has no UTF-8: it stays an escape.
-                Unicode(unit);
+                out = Unicode(out, unit);
             } else {
-                bytes_.append(char(0xe0 | (unit >> 12)));
-                bytes_.append(char(0x80 | ((unit >> 6) & 0x3f)));
-                bytes_.append(char(0x80 | (unit & 0x3f)));
+                *out++ = char(0xe0 | (unit >> 12));
+                *out++ = char(0x80 | ((unit >> 6) & 0x3f));
+                *out++ = char(0x80 | (unit & 0x3f));
             }
         }
-        bytes_.append('"');
+        *out++ = '"';
+        used_ += out - begin;
         return *this;
     }
-    QByteArray Take() { return std::move(bytes_); }
+    QByteArray Take()
+    {
+        bytes_.truncate(used_);
+        used_ = 0;
+        return std::move(bytes_);
+    }
 
 private:
-    void Escaped(char16_t unit)
+    // Where the next size bytes go; the buffer grows by half as it fills.
+    char *Room(qsizetype size)
+    {
+        if (used_ + size > bytes_.size())
+            bytes_.resize(std::max(bytes_.size() + bytes_.size() / 2, used_ + size));
+        return bytes_.data() + used_;
+    }
+    static char *Escaped(char *out, char16_t unit)
     {
         char letter = 0;
         switch (unit) {
@@ -113,25 +132,26 @@ private:
             letter = 't';
             break;
         default:
-            Unicode(unit);
-            return;
+            return Unicode(out, unit);
         }
-        const char escape[] = {'\\', letter};
-        bytes_.append(escape, sizeof escape);
+        *out++ = '\\';
+        *out++ = letter;
+        return out;
     }
-    void Unicode(char16_t unit)
+    static char *Unicode(char *out, char16_t unit)
     {
         static constexpr char kHex[] = "0123456789abcdef";
-        const char escape[] = {'\\',
-                               'u',
-                               kHex[(unit >> 12) & 0xf],
-                               kHex[(unit >> 8) & 0xf],
-                               kHex[(unit >> 4) & 0xf],
-                               kHex[unit & 0xf]};
-        bytes_.append(escape, sizeof escape);
+        *out++ = '\\';
+        *out++ = 'u';
+        *out++ = kHex[(unit >> 12) & 0xf];
+        *out++ = kHex[(unit >> 8) & 0xf];
+        *out++ = kHex[(unit >> 4) & 0xf];
+        *out++ = kHex[unit & 0xf];
+        return out;
     }
 
     QByteArray bytes_;
+    qsizetype used_ = 0;
 };
 
 void WriteRange(JsonBytes &json, const ThemeDocumentSnapshot &snapshot, const LineSpan &span,
@@ -185,7 +205,7 @@ QByteArray DiagnosticsMessage(const ThemeDocumentSnapshot &snapshot, const Analy
     const QByteArray uriBytes = quotedUri.Take();
     const std::string_view uri(uriBytes.constData(), size_t(uriBytes.size()));
 
-    constexpr qsizetype kBytesPerProblem = 256;
+    constexpr qsizetype kBytesPerProblem = 320;
     JsonBytes json(qsizetype(result.problems.size()) * kBytesPerProblem + 256);
 
     json.Raw(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{)");
