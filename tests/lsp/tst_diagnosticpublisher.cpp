@@ -1,6 +1,7 @@
 #include "app/lsp/DiagnosticPublisher.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vl::lsp;
@@ -15,8 +16,23 @@ class TestDiagnosticPublisher : public QObject
 private slots:
     void oneProblem_data();
     void oneProblem();
+    void writtenAsQJsonDocumentWould_data();
+    void writtenAsQJsonDocumentWould();
     void closingClearsAndHasNoVersion();
 };
+
+namespace {
+
+QJsonObject Parsed(const QByteArray &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning() << error.errorString() << body.left(200);
+    return document.object();
+}
+
+} // namespace
 
 void TestDiagnosticPublisher::oneProblem_data()
 {
@@ -51,7 +67,8 @@ void TestDiagnosticPublisher::oneProblem()
     AnalysisResult result;
     result.problems.push_back({QString(), severity, QStringLiteral("m"), span, {}});
 
-    const QJsonObject message = DiagnosticsMessage(snapshot, result, PositionEncoding::Utf16);
+    const QJsonObject message =
+        Parsed(DiagnosticsMessage(snapshot, result, PositionEncoding::Utf16));
     QCOMPARE(message["method"].toString(), QStringLiteral("textDocument/publishDiagnostics"));
     const QJsonObject params = message["params"].toObject();
     QCOMPARE(params["uri"].toString(), snapshot.uri);
@@ -66,6 +83,70 @@ void TestDiagnosticPublisher::oneProblem()
         (QList<int>{start["line"].toInt(), start["character"].toInt(), end["character"].toInt()}),
         range);
     QCOMPARE(end["line"].toInt(), range[0]);
+}
+
+void TestDiagnosticPublisher::writtenAsQJsonDocumentWould_data()
+{
+    QTest::addColumn<QString>("text"); // the message, the related line's message and the uri
+    QTest::newRow("plain") << QStringLiteral("missing picture a.bmp");
+    QTest::newRow("quotes, backslashes, slash")
+        << QStringLiteral(R"(name "a\b" in C:\x\y.bmp, a/b)");
+    QTest::newRow("control characters")
+        << QString::fromUtf16(u"\x01\b\f\n\r\t\x1f\x7f|") + QChar(0) + QStringLiteral("|");
+    QTest::newRow("non-ASCII") << QString::fromUtf16(u"é€ ÿ \u0800 \uffff 😀");
+    QTest::newRow("half a surrogate pair") << QString::fromUtf16(u"a\xd83d b\xde00 c\xdbff");
+    QTest::newRow("empty") << QString();
+}
+
+void TestDiagnosticPublisher::writtenAsQJsonDocumentWould()
+{
+    QFETCH(QString, text);
+    ThemeDocumentSnapshot snapshot;
+    snapshot.uri = QStringLiteral("file:///t/") + text;
+    snapshot.version = 123456789012;
+    snapshot.text.SetText(QStringLiteral("OBJID=a\r\nPARENTID=é1😀\r\nOBJID=b\r\n"));
+    snapshot.theme = MakeThemeText(snapshot.text);
+    AnalysisResult result;
+    result.problems.push_back({QStringLiteral("duplicate-") + text,
+                               ProblemSeverity::Warning,
+                               text,
+                               LineSpan{1, 9, 16},
+                               {{LineSpan{0}, text}, {LineSpan{2, 6, 7}, QStringLiteral("x")}}});
+    result.problems.push_back({QString(), ProblemSeverity::Note, text, LineSpan{5}, {}});
+
+    // The same message as a tree of JSON values.
+    const auto position = [](int line, int character) {
+        return QJsonObject{{"line", line}, {"character", character}};
+    };
+    const auto range = [&](int line, int start, int end) {
+        return QJsonObject{{"start", position(line, start)}, {"end", position(line, end)}};
+    };
+    const auto related = [&](QJsonObject span, const QString &message) {
+        return QJsonObject{{"location", QJsonObject{{"uri", snapshot.uri}, {"range", span}}},
+                           {"message", message}};
+    };
+    const QJsonArray diagnostics{
+        QJsonObject{
+            {"range", range(1, 9, 13)},
+            {"severity", 2},
+            {"source", "vlanalyse"},
+            {"message", text},
+            {"code", QStringLiteral("duplicate-") + text},
+            {"relatedInformation", QJsonArray{related(range(0, 0, 7), text),
+                                              related(range(2, 6, 7), QStringLiteral("x"))}}},
+        QJsonObject{{"range", range(3, 0, 0)},
+                    {"severity", 3},
+                    {"source", "vlanalyse"},
+                    {"message", text}}};
+    const QJsonObject expected{{"jsonrpc", "2.0"},
+                               {"method", "textDocument/publishDiagnostics"},
+                               {"params", QJsonObject{{"uri", snapshot.uri},
+                                                      {"diagnostics", diagnostics},
+                                                      {"version", snapshot.version}}}};
+
+    const QByteArray written = DiagnosticsMessage(snapshot, result, PositionEncoding::Utf16);
+    QCOMPARE(Parsed(written), expected);
+    QCOMPARE(written, QJsonDocument(expected).toJson(QJsonDocument::Compact));
 }
 
 void TestDiagnosticPublisher::closingClearsAndHasNoVersion()

@@ -1,5 +1,9 @@
 #include "app/lsp/AnalysisScheduler.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vl::lsp {
 
 namespace {
@@ -12,6 +16,15 @@ AnalysisResult FailedAnalysis(const QString &why)
     problem.message = QStringLiteral("The analysis failed: %1").arg(why);
     result.problems.push_back(problem);
     return result;
+}
+
+// An analysis of a large theme frees hundreds of megabytes in small blocks, which the allocator
+// would keep for the next one: they go back to the system while the server waits for edits.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -163,6 +176,9 @@ void AnalysisScheduler::Analyse(std::unique_lock<std::mutex> &lock, const QStrin
         }
     }
     wake_.notify_all();
+    lock.unlock();
+    ReturnFreedMemory();
+    lock.lock();
 }
 
 void AnalysisScheduler::CancelRunning(const QString &uri)

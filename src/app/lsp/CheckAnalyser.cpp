@@ -395,7 +395,11 @@ AnalysisResult CheckAnalyser::Analyse(const ThemeDocumentSnapshot &snapshot,
     AnalysisResult result;
     if (snapshot.path)
         result.pictureFolder = std::filesystem::path(*snapshot.path).parent_path().string();
-    const auto bytes = std::make_shared<const std::string>(snapshot.theme.bytes);
+    // The workspace ends with this call and the snapshot outlives it: the analysis reads the
+    // snapshot's bytes where they are instead of a copy. The pointer deletes nothing, but has
+    // a count of its own, which the workspace's weak pointers need.
+    const std::shared_ptr<const std::string> bytes(&snapshot.theme.bytes,
+                                                   [](const std::string *) {});
     ThemeWorkspace ws;
     ThemeProblems problems;
     try {

@@ -3,6 +3,10 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace vl::lsp {
 
@@ -30,15 +34,136 @@ QJsonObject Position(qint64 line, qint64 character)
     return {{QStringLiteral("line"), line}, {QStringLiteral("character"), character}};
 }
 
-QJsonObject Range(const ThemeDocumentSnapshot &snapshot, const LineSpan &span,
-                  PositionEncoding encoding)
+// A publication holds one entry per problem, tens of megabytes for the largest themes: it is
+// written as compact JSON straight into bytes, keys in the order QJsonDocument writes them
+// (sorted), strings escaped as it escapes them.
+class JsonBytes
+{
+public:
+    explicit JsonBytes(qsizetype expected) { bytes_.resize(std::max<qsizetype>(expected, 64)); }
+
+    JsonBytes &Raw(std::string_view text)
+    {
+        char *out = Room(qsizetype(text.size()));
+        std::memcpy(out, text.data(), text.size());
+        used_ += qsizetype(text.size());
+        return *this;
+    }
+    JsonBytes &Number(qint64 number)
+    {
+        constexpr qsizetype kDigits = 24;
+        char *out = Room(kDigits);
+        used_ += std::to_chars(out, out + kDigits, number).ptr - out;
+        return *this;
+    }
+    JsonBytes &String(QStringView text)
+    {
+        // At most six bytes a code unit (an escape), and the quotes.
+        char *const begin = Room(6 * text.size() + 2);
+        char *out = begin;
+        *out++ = '"';
+        const char16_t *at = text.utf16();
+        const char16_t *const end = at + text.size();
+        while (at != end) {
+            const char16_t unit = *at++;
+            if (unit < 0x80) {
+                if (unit >= 0x20 && unit != '"' && unit != '\\')
+                    *out++ = char(unit);
+                else
+                    out = Escaped(out, unit);
+            } else if (unit < 0x800) {
+                *out++ = char(0xc0 | (unit >> 6));
+                *out++ = char(0x80 | (unit & 0x3f));
+            } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
+                const char32_t point = QChar::surrogateToUcs4(unit, *at++);
+                *out++ = char(0xf0 | (point >> 18));
+                *out++ = char(0x80 | ((point >> 12) & 0x3f));
+                *out++ = char(0x80 | ((point >> 6) & 0x3f));
+                *out++ = char(0x80 | (point & 0x3f));
+            } else if (QChar::isSurrogate(unit)) {
+                // Half a pair has no UTF-8: it stays an escape.
+                out = Unicode(out, unit);
+            } else {
+                *out++ = char(0xe0 | (unit >> 12));
+                *out++ = char(0x80 | ((unit >> 6) & 0x3f));
+                *out++ = char(0x80 | (unit & 0x3f));
+            }
+        }
+        *out++ = '"';
+        used_ += out - begin;
+        return *this;
+    }
+    QByteArray Take()
+    {
+        bytes_.truncate(used_);
+        used_ = 0;
+        return std::move(bytes_);
+    }
+
+private:
+    // Where the next size bytes go; the buffer grows by half as it fills.
+    char *Room(qsizetype size)
+    {
+        if (used_ + size > bytes_.size())
+            bytes_.resize(std::max(bytes_.size() + bytes_.size() / 2, used_ + size));
+        return bytes_.data() + used_;
+    }
+    static char *Escaped(char *out, char16_t unit)
+    {
+        char letter = 0;
+        switch (unit) {
+        case '"':
+        case '\\':
+            letter = char(unit);
+            break;
+        case '\b':
+            letter = 'b';
+            break;
+        case '\f':
+            letter = 'f';
+            break;
+        case '\n':
+            letter = 'n';
+            break;
+        case '\r':
+            letter = 'r';
+            break;
+        case '\t':
+            letter = 't';
+            break;
+        default:
+            return Unicode(out, unit);
+        }
+        *out++ = '\\';
+        *out++ = letter;
+        return out;
+    }
+    static char *Unicode(char *out, char16_t unit)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        *out++ = '\\';
+        *out++ = 'u';
+        *out++ = kHex[(unit >> 12) & 0xf];
+        *out++ = kHex[(unit >> 8) & 0xf];
+        *out++ = kHex[(unit >> 4) & 0xf];
+        *out++ = kHex[unit & 0xf];
+        return out;
+    }
+
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+};
+
+void WriteRange(JsonBytes &json, const ThemeDocumentSnapshot &snapshot, const LineSpan &span,
+                PositionEncoding encoding)
 {
     const qint64 line = std::clamp<qint64>(span.line, 0, snapshot.text.LineCount() - 1);
     const qsizetype start = snapshot.ClientColumn(line, span.startByte, encoding);
     const qsizetype end = std::max(
         start, snapshot.ClientColumn(line, std::max(span.startByte, span.endByte), encoding));
-    return {{QStringLiteral("start"), Position(line, start)},
-            {QStringLiteral("end"), Position(line, end)}};
+    json.Raw(R"({"end":{"character":)").Number(end).Raw(R"(,"line":)").Number(line);
+    json.Raw(R"(},"start":{"character":)").Number(start).Raw(R"(,"line":)").Number(line);
+    json.Raw("}}");
 }
 
 QJsonObject Notification(const QString &uri, const QJsonArray &diagnostics,
@@ -71,31 +196,46 @@ QString SizeText(size_t bytes)
 
 } // namespace
 
-QJsonObject DiagnosticsMessage(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result,
-                               PositionEncoding encoding)
+QByteArray DiagnosticsMessage(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result,
+                              PositionEncoding encoding)
 {
-    QJsonArray diagnostics;
+    // Every related line names the document: its escaped form is made once.
+    JsonBytes quotedUri(snapshot.uri.size() + 2);
+    quotedUri.String(snapshot.uri);
+    const QByteArray uriBytes = quotedUri.Take();
+    const std::string_view uri(uriBytes.constData(), size_t(uriBytes.size()));
+
+    constexpr qsizetype kBytesPerProblem = 320;
+    JsonBytes json(qsizetype(result.problems.size()) * kBytesPerProblem + 256);
+
+    json.Raw(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{)");
+    json.Raw(R"("diagnostics":[)");
+    bool first = true;
     for (const AnalysedProblem &problem : result.problems) {
-        QJsonObject diagnostic{{QStringLiteral("range"), Range(snapshot, problem.span, encoding)},
-                               {QStringLiteral("severity"), SeverityNumber(problem.severity)},
-                               {QStringLiteral("source"), QStringLiteral("vlanalyse")},
-                               {QStringLiteral("message"), problem.message}};
+        json.Raw(first ? "{" : ",{");
+        first = false;
         if (!problem.code.isEmpty())
-            diagnostic.insert(QStringLiteral("code"), problem.code);
+            json.Raw(R"("code":)").String(problem.code).Raw(",");
+        json.Raw(R"("message":)").String(problem.message).Raw(R"(,"range":)");
+        WriteRange(json, snapshot, problem.span, encoding);
         if (!problem.related.empty()) {
-            QJsonArray related;
+            json.Raw(R"(,"relatedInformation":[)");
+            bool firstRelated = true;
             for (const RelatedLine &line : problem.related) {
-                related.append(QJsonObject{
-                    {QStringLiteral("location"),
-                     QJsonObject{{QStringLiteral("uri"), snapshot.uri},
-                                 {QStringLiteral("range"), Range(snapshot, line.span, encoding)}}},
-                    {QStringLiteral("message"), line.message}});
+                json.Raw(firstRelated ? R"({"location":{"range":)" : R"(,{"location":{"range":)");
+                firstRelated = false;
+                WriteRange(json, snapshot, line.span, encoding);
+                json.Raw(R"(,"uri":)").Raw(uri);
+                json.Raw(R"(},"message":)").String(line.message).Raw("}");
             }
-            diagnostic.insert(QStringLiteral("relatedInformation"), related);
+            json.Raw("]");
         }
-        diagnostics.append(diagnostic);
+        json.Raw(R"(,"severity":)").Number(SeverityNumber(problem.severity));
+        json.Raw(R"(,"source":"vlanalyse"})");
     }
-    return Notification(snapshot.uri, diagnostics, snapshot.version);
+    json.Raw(R"(],"uri":)").Raw(uri);
+    json.Raw(R"(,"version":)").Number(snapshot.version).Raw("}}");
+    return json.Take();
 }
 
 QJsonObject TooLargeMessage(const QString &uri, qint64 version, size_t largest)

@@ -4,6 +4,7 @@
 #include "app/lsp/document/PositionEncoding.h"
 #include "app/lsp/document/ThemeDocumentSnapshot.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -14,9 +15,10 @@ namespace vl::lsp {
 
 // Every problem of an analysis, on the editor's line and the range of what it concerns in the
 // client's encoding, with the other lines it concerns as related information; "source" is
-// "vlanalyse", severities are error 1, warning 2, note 3 (information).
-QJsonObject DiagnosticsMessage(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result,
-                               PositionEncoding encoding);
+// "vlanalyse", severities are error 1, warning 2, note 3 (information). The message's compact
+// JSON, as QJsonDocument would write it.
+QByteArray DiagnosticsMessage(const ThemeDocumentSnapshot &snapshot, const AnalysisResult &result,
+                              PositionEncoding encoding);
 // One error instead of the analysis: the document's theme text is more than largest bytes.
 QJsonObject TooLargeMessage(const QString &uri, qint64 version, size_t largest);
 // One warning instead of the analysis: an edit could not be applied, so the server no longer

@@ -21,6 +21,10 @@ DocumentAnalysis::DocumentAnalysis(std::shared_ptr<const ThemeDocumentSnapshot> 
 {
     const std::vector<AnalysedObject> &objects = result_.objects;
     byFirstLine_.reserve(objects.size());
+    identifiers_.reserve(objects.size());
+    parents_.reserve(objects.size());
+    named_.reserve(objects.size());
+    namingParent_.reserve(objects.size());
     for (size_t k = 0; k < objects.size(); ++k) {
         const AnalysedObject &object = objects[k];
         identifiers_.emplace(object.identifier.line, k);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,8 +57,9 @@ private:
     std::unordered_map<qint64, size_t> parents_;
     std::unordered_map<qint64, std::pair<size_t, size_t>> images_;
     std::vector<size_t> byFirstLine_;
-    std::unordered_map<std::string, std::vector<size_t>> named_;
-    std::unordered_map<std::string, std::vector<size_t>> namingParent_;
+    // Keyed by views of the objects' own names: result_ holds them in place.
+    std::unordered_map<std::string_view, std::vector<size_t>> named_;
+    std::unordered_map<std::string_view, std::vector<size_t>> namingParent_;
     // The object of each object's node's parent node; -1 at the top, -2 when left out.
     std::vector<qint64> shownUnder_;
     std::unordered_map<size_t, QString> leftOut_;

@@ -129,7 +129,7 @@ void LanguageServer::Receive(const QByteArray &body)
 void LanguageServer::Analysed(std::shared_ptr<const ThemeDocumentSnapshot> snapshot,
                               AnalysisResult result)
 {
-    writer_.Write(DiagnosticsMessage(*snapshot, result, encoding_));
+    writer_.WriteBody(DiagnosticsMessage(*snapshot, result, encoding_));
     const QString uri = snapshot->uri;
     const quint64 generation = snapshot->generation;
     Store(uri, {generation,

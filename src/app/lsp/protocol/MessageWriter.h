@@ -20,6 +20,8 @@ public:
 
     // False, and nothing more is written, once a write has failed (the client went away).
     bool Write(const QJsonObject &message);
+    // A message already written as compact UTF-8 JSON.
+    bool WriteBody(const QByteArray &body);
     bool Failed() const { return failed_; }
 
 private:
