@@ -11,7 +11,8 @@
 #include <algorithm>
 
 FindBar::FindBar(QAbstractScrollArea &tree)
-    : QFrame(&tree), tree_(tree), field_(new QLineEdit(this)), label_(new QLabel(this))
+    : QFrame(&tree), tree_(tree), viewport_(tree.viewport()), field_(new QLineEdit(this)),
+      label_(new QLabel(this))
 {
     setObjectName(QStringLiteral("FindBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -29,7 +30,7 @@ FindBar::FindBar(QAbstractScrollArea &tree)
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textEdited, this, &FindBar::TextEdited);
     // The tree's scroll bars coming and going move and resize its viewport.
-    tree_.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     hide();
 }
 
@@ -55,7 +56,7 @@ void FindBar::Close()
 void FindBar::KeepClearOf(const QRect &row)
 {
     const int height = BarHeight();
-    const int viewportHeight = tree_.viewport()->height();
+    const int viewportHeight = viewport_->height();
     const bool underBottom = row.bottom() >= viewportHeight - height;
     const bool underTop = row.top() < height;
     const bool atTop = underBottom && !underTop;
@@ -72,7 +73,7 @@ int FindBar::BarHeight() const
 
 void FindBar::Place()
 {
-    const QRect viewport = tree_.viewport()->geometry();
+    const QRect viewport = viewport_->geometry();
     const int height = std::min(BarHeight(), viewport.height());
     const int top = atTop_ ? viewport.top() : viewport.bottom() + 1 - height;
     setGeometry(viewport.left(), top, viewport.width(), height);
@@ -80,7 +81,7 @@ void FindBar::Place()
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == tree_.viewport() &&
+    if (watched == viewport_ &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         Place();
     } else if (watched == field_ && event->type() == QEvent::KeyPress) {

@@ -39,6 +39,9 @@ private:
     int BarHeight() const;
 
     QAbstractScrollArea &tree_;
+    // Kept apart from the tree: the tree's destructor still sends its viewport events, when the
+    // tree may no longer be asked for it.
+    QWidget *const viewport_;
     QLineEdit *field_;
     QLabel *label_;
     bool atTop_ = false;
