@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lsp/DocumentParams.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -110,17 +112,11 @@ public:
     }
     void Open(const QString &uri, const QString &text, int version = 1)
     {
-        Notify("textDocument/didOpen",
-               QJsonObject{{"textDocument", QJsonObject{{"uri", uri},
-                                                        {"languageId", "vlanalyse-theme"},
-                                                        {"version", version},
-                                                        {"text", text}}}});
+        Notify("textDocument/didOpen", DidOpenParams(uri, text, version));
     }
     void Change(const QString &uri, int version, const QJsonArray &changes)
     {
-        Notify("textDocument/didChange",
-               QJsonObject{{"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
-                           {"contentChanges", changes}});
+        Notify("textDocument/didChange", DidChangeParams(uri, version, changes));
     }
 
     // Ends the input and waits for the program's exit status (-1 when it does not end).

@@ -4,6 +4,7 @@
 #include "app/lsp/protocol/FileDescriptorDevice.h"
 #include "app/lsp/protocol/FrameReader.h"
 #include "app/lsp/protocol/MessageWriter.h"
+#include "lsp/DocumentParams.h"
 #include "lsp/FakeAnalyser.h"
 
 #include <QFile>
@@ -138,17 +139,11 @@ public:
     }
     void Open(const QString &uri, const QString &text, int version = 1)
     {
-        Notify("textDocument/didOpen",
-               QJsonObject{{"textDocument", QJsonObject{{"uri", uri},
-                                                        {"languageId", "vlanalyse-theme"},
-                                                        {"version", version},
-                                                        {"text", text}}}});
+        Notify("textDocument/didOpen", DidOpenParams(uri, text, version));
     }
     void Change(const QString &uri, int version, const QJsonArray &changes)
     {
-        Notify("textDocument/didChange",
-               QJsonObject{{"textDocument", QJsonObject{{"uri", uri}, {"version", version}}},
-                           {"contentChanges", changes}});
+        Notify("textDocument/didChange", DidChangeParams(uri, version, changes));
     }
 
     void CloseInput()
