@@ -39,8 +39,9 @@ std::int64_t MinimumAppends(const std::vector<LevelLine> &lines,
             // Runs under a name the child does not bear leave its count as it is, so they
             // are all alike; the others double it and are counted one by one.
             const std::int64_t alike =
-                selfNamed ? 1
-                          : std::min<std::int64_t>(line.runs - run, (stopAt - appends) / each + 1);
+                selfNamed
+                    ? 1
+                    : std::min<std::int64_t>(line.runs - run, (stopAt - appends - 1) / each + 1);
             appends += each * alike;
             countOf(line.child) += each * alike;
             run += static_cast<int>(alike);
