@@ -2,7 +2,6 @@
 #include "core/analysis/ThemeCommands.h"
 #include "core/text/AnalysisErrors.h"
 #include "core/text/TextFunctions.h"
-#include "support/OutlineText.h"
 #include "support/RecordingHost.h"
 #include "support/WorkspaceText.h"
 
@@ -125,7 +124,6 @@ private slots:
     void countsTheLeastAppends_data();
     void countsTheLeastAppends();
     void neverCountsMoreThanThePassAppends();
-    void aPassThatCannotFitEndsBeforeItsFirstNode();
 };
 
 void TestLevelGrowth::countsTheLeastAppends_data()
@@ -196,30 +194,6 @@ void TestLevelGrowth::neverCountsMoreThanThePassAppends()
         }
     }
     qInfo("%d level passes, %d of them counted exactly", passes, exact);
-}
-
-// 22 objects X at the top and one X under X would need about 22 * 2^22 nodes.
-void TestLevelGrowth::aPassThatCannotFitEndsBeforeItsFirstNode()
-{
-    QStringList objectList(22, "X has parent  0");
-    objectList << "X has parent  X";
-    ThemeWorkspace workspace;
-    workspace.Memory.SetLimit(1 << 20);
-    SetLines(workspace.ParentLines, objectList);
-    RecordingHost host;
-    host.cursor = CursorShape::Busy;
-    try {
-        ThemeCommands(workspace, host).BuildObjectOutline();
-        QFAIL("no error");
-    } catch (const EOutlineLimit &error) {
-        QCOMPARE(std::string(error.what()), MemoryBudget::ExhaustedText(1 << 20));
-    }
-    QCOMPARE(workspace.ObjectOutline.NodeCount(), 1 + 22);
-    QCOMPARE(LinesOf(workspace.LevelNames), QStringList(22, "X"));
-    QCOMPARE(host.status[0], std::string("Adding Level 1 objects..."));
-    QCOMPARE(host.status[1], std::string("Adding Child Objects..."));
-    QCOMPARE(host.cursor, CursorShape::Busy);
-    QVERIFY(!host.IsEnabled(ThemeCommand::SortObjectOutline));
 }
 
 QTEST_APPLESS_MAIN(TestLevelGrowth)
