@@ -11,11 +11,9 @@ quick=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 sizes=(100000 1000000)
-nasty_sizes=(1000 2000 5000 10000 20000)
 name_mb=200
 if [ "$quick" = --quick ]; then
   sizes=(2000 20000)
-  nasty_sizes=(1000 2000)
   name_mb=5
 fi
 
@@ -111,57 +109,11 @@ for shape in "${shape_names[@]}"; do
 done
 
 # 2. Themes whose names multiply, to the budget's error: at the default budget and at 256M.
-echo
-echo "Names that multiply, to the memory budget's error (processor seconds, peaks in MB):"
-printf '%-22s %8s %10s %8s %8s %10s %8s %8s %10s\n' theme result "default s" "peak" \
-  "budget" "over" "256M s" "peak" "over"
-default_budget_mb=$(awk '/MemTotal/ { printf "%d", $2 / 8 / 1024 }' /proc/meminfo)
-blowups=()
-for n in "${nasty_sizes[@]}"; do
-  for seed in "$n" "$((n + 2))"; do
-    "$bin/vlgentheme" "$work/nasty-$n-$seed.INI" --objects "$n" --depth 8 --seed "$seed" --nasty
-    blowups+=("nasty-$n-$seed")
-  done
-done
+"$(dirname "$0")/blowups.sh" "$bin" "$work" "$quick"
 : >"$work/xx20.INI"
 for _ in $(seq 20); do printf 'OBJID X\r\nPARENTID 0\r\n' >>"$work/xx20.INI"; done
 for _ in $(seq 20); do printf 'OBJID X\r\nPARENTID X\r\n' >>"$work/xx20.INI"; done
 printf '!OBJECT\r\n' >>"$work/xx20.INI"
-: >"$work/x22.INI"
-for _ in $(seq 22); do printf 'OBJID X\r\nPARENTID 0\r\n' >>"$work/x22.INI"; done
-printf 'OBJID X\r\nPARENTID X\r\n!OBJECT\r\n' >>"$work/x22.INI"
-blowups+=(xx20 x22)
-worst_default=0
-worst_small=0
-over_default=-1000000
-over_small=-1000000
-for name in "${blowups[@]}"; do
-  theme=$work/$name.INI
-  file_mb=$(calc "$(stat -c %s "$theme") / 1048576")
-  read -r _ dc dp ds <<<"$(measure 1 "$bin/vlanalyse" --batch --properties --output /dev/null \
-    "$theme")"
-  result=done
-  if grep -q "memory budget" "$work/stderr"; then
-    result=budget
-  elif [ "$ds" != 0 ]; then result=error; fi
-  read -r _ sc sp _ <<<"$(measure 1 "$bin/vlanalyse" --batch --properties --output /dev/null \
-    --max-memory 256M "$theme")"
-  od=$(calc "$dp / 1024 - $default_budget_mb - $file_mb")
-  os=$(calc "$sp / 1024 - 256 - $file_mb")
-  printf '%-22s %8s %10.2f %8.1f %8s %10.1f %8.2f %8.1f %10.1f\n' "$name" "$result" "$dc" \
-    "$(calc "$dp / 1024")" "$default_budget_mb" "$od" "$sc" "$(calc "$sp / 1024")" "$os"
-  worst_default=$(calc "$dc > $worst_default ? $dc : $worst_default")
-  worst_small=$(calc "$sc > $worst_small ? $sc : $worst_small")
-  over_default=$(calc "$od > $over_default ? $od : $over_default")
-  over_small=$(calc "$os > $over_small ? $os : $over_small")
-  rm -f "$theme"
-done
-echo "Targets:"
-echo "  every one within 3 s at the default budget: slowest $worst_default s," \
-  "$(verdict "$worst_default <= 3")"
-echo "  every one within 0.5 s at 256M: slowest $worst_small s, $(verdict "$worst_small <= 0.5")"
-echo "  peak within budget + file + 64 MB: most over $(calc "$over_default") MB at the default," \
-  "$(calc "$over_small") MB at 256M, $(verdict "$over_default <= 64 && $over_small <= 64")"
 
 # A generated theme with the multiplying names after it: the tables of the whole analysis
 # count against a small budget too.
@@ -190,7 +142,7 @@ limited=$( (ulimit -v 8388608 && /usr/bin/time -f '%e %U %S %M' -o "$work/time" 
   "$bin/vlanalyse" --batch "$work/xx20.INI" 2>&1 >/dev/null) || true)
 echo "xx20 at the default budget under ulimit -v 8G: $(awk '{ print $2 + $3 }' "$work/time") s:" \
   "${limited:0:60}..."
-rm -f "$work/xx20.INI" "$work/x22.INI"
+rm -f "$work/xx20.INI"
 
 # 3. One object whose name is name_mb megabytes long.
 name=$work/name.INI

@@ -7,6 +7,9 @@
 #   bench/run.sh --quick    small sizes only, to try the script out
 #   bench/run.sh --memory   only the tables of bench/memory.sh: batch and report side by side,
 #                           names that multiply to the memory budget, a huge name, fuzz rates
+#   bench/run.sh --blowups [BEFORE_BIN_DIR]
+#                           only the names that multiply (bench/blowups.sh), beside another
+#                           build's vlanalyse when its folder is given
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,6 +45,10 @@ bin=$root/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+if [ "${1:-}" = "--blowups" ]; then
+  bench/blowups.sh "$bin" "$work" "" "${2:-}"
+  exit 0
+fi
 if [ "${1:-}" = "--memory" ]; then
   bench/memory.sh "$bin" "$work"
   exit 0

@@ -28,7 +28,8 @@ private slots:
     void buildsLevelByLevel_data();
     void buildsLevelByLevel();
     void statusTextsAndButton();
-    void duplicateNamesHitTheNodeLimit();
+    void duplicateNamesStopTheFirstPass_data();
+    void duplicateNamesStopTheFirstPass();
 };
 
 void TestObjectTreeBuilder::buildsLevelByLevel_data()
@@ -110,25 +111,46 @@ void TestObjectTreeBuilder::statusTextsAndButton()
     QCOMPARE(host.processEventsCalls, 1 + 1 + 2 + 1);
 }
 
-// k top-level objects named X and one X under X would need about k * 2^k nodes.
-void TestObjectTreeBuilder::duplicateNamesHitTheNodeLimit()
+// k top-level objects named X and one X under X would need about k * 2^k nodes: the first
+// pass ends at the node limit, or, when it cannot fit the memory budget, before it appends.
+void TestObjectTreeBuilder::duplicateNamesStopTheFirstPass_data()
 {
-    QStringList objectList;
-    for (int i = 0; i < 12; ++i)
-        objectList << "X has parent  0";
+    QTest::addColumn<int>("topLevelX");
+    QTest::addColumn<int>("nodeLimit");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("nodes");
+    const int noLimit = OutlineTree::kDefaultNodeLimit;
+    QTest::newRow("at the node limit") << 12 << 5000 << qint64(MemoryBudget::DefaultLimit())
+                                       << "The outline cannot hold more than 5000 nodes" << 5000;
+    QTest::newRow("past the memory budget, before the first append")
+        << 22 << noLimit << qint64(1 << 20)
+        << QString::fromStdString(MemoryBudget::ExhaustedText(1 << 20)) << 1 + 22;
+}
+
+void TestObjectTreeBuilder::duplicateNamesStopTheFirstPass()
+{
+    QFETCH(int, topLevelX);
+    QFETCH(int, nodeLimit);
+    QFETCH(qint64, budget);
+    QFETCH(QString, error);
+    QFETCH(int, nodes);
+    QStringList objectList(topLevelX, "X has parent  0");
     objectList << "X has parent  X";
     ThemeWorkspace workspace;
-    workspace.ObjectOutline.SetNodeLimit(5000);
+    workspace.ObjectOutline.SetNodeLimit(nodeLimit);
+    workspace.Memory.SetLimit(static_cast<std::size_t>(budget));
     SetLines(workspace.ParentLines, objectList);
     RecordingHost host;
     host.cursor = CursorShape::Busy;
     try {
         ThemeCommands(workspace, host).BuildObjectOutline();
         QFAIL("no error");
-    } catch (const EOutlineLimit &error) {
-        QVERIFY(QByteArray(error.what()).contains("5000"));
+    } catch (const EOutlineLimit &stop) {
+        QVERIFY2(QString(stop.what()).contains(error), stop.what());
     }
-    QCOMPARE(workspace.ObjectOutline.NodeCount(), 5000);
+    QCOMPARE(workspace.ObjectOutline.NodeCount(), nodes);
+    QCOMPARE(LinesOf(workspace.LevelNames), QStringList(topLevelX, "X"));
     QCOMPARE(host.status[0], std::string("Adding Level 1 objects..."));
     QCOMPARE(host.status[1], std::string("Adding Child Objects..."));
     QCOMPARE(host.cursor, CursorShape::Busy);

@@ -244,10 +244,14 @@ void TestHostileThemes::combinatorialGrowthStopsAtTheLimit()
                  error.what());
     }
     qInfo("combinatorial outline stopped at the limit after %lld ms", timer.elapsed());
-    QVERIFY(timer.elapsed() < 20000);
-    // Stopped with the budget all but full.
+    QVERIFY(timer.elapsed() < 5000);
+    // The first level pass could not fit, so it ended before it appended a node: the outline
+    // holds the top-level objects, and the panels and the cursor are as the pass left them.
     QVERIFY(s.workspace.Memory.Used() <= s.workspace.Memory.Limit());
-    QVERIFY(s.workspace.Memory.Used() > s.workspace.Memory.Limit() - 1024);
+    QCOMPARE(s.workspace.ObjectOutline.NodeCount(), 1 + 1000);
+    QCOMPARE(s.host.status[0], std::string("Adding Level 1 objects..."));
+    QCOMPARE(s.host.status[1], std::string("Adding Child Objects..."));
+    QCOMPARE(s.host.cursor, CursorShape::Busy);
     // The right-hand tree keeps the earlier analysis.
     QCOMPARE(OutlineLines(s.workspace.PropertyOutline),
              (std::vector<std::string>{"Theme", " Earlier"}));

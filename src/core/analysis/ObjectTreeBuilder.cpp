@@ -1,10 +1,12 @@
 #include "core/analysis/ObjectTreeBuilder.h"
 
+#include "core/analysis/LevelGrowth.h"
 #include "core/index/NodeNameTable.h"
 #include "core/index/ParentLineIndex.h"
 #include "core/text/TextFunctions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -118,9 +120,17 @@ public:
     bool AddLevel(int level);
 
 private:
+    // A parent line of a pass and the number of times it runs.
+    struct LineRuns
+    {
+        int line;
+        int runs;
+    };
+
     const std::vector<OutlineNode *> &NodesOfLevel(int level);
     void GatherLevelNames(int level);
     void AddChildObjects();
+    void EndIfBeyondBudget(const std::vector<LineRuns> &lines) const;
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, const std::string &childText, int line);
     void Append(OutlineNode *parent, std::string text, int line);
@@ -218,11 +228,6 @@ void LevelBuilder::GatherLevelNames(int level)
 // time its parent identifier stands in LevelNames.
 void LevelBuilder::AddChildObjects()
 {
-    struct LineRuns
-    {
-        int line;
-        int runs;
-    };
     std::vector<LineRuns> lines;
     for (const NameCount &name : CountNames(ws_.LevelNames.Views())) {
         for (int line : parentLines_.LinesNaming(name.name))
@@ -231,11 +236,39 @@ void LevelBuilder::AddChildObjects()
     // A line has one parent identifier, so it stands here once.
     std::sort(lines.begin(), lines.end(),
               [](const LineRuns &a, const LineRuns &b) { return a.line < b.line; });
+    EndIfBeyondBudget(lines);
     for (const LineRuns &line : lines) {
         const std::string_view parentId = parentLines_.ParentIdOf(line.line);
         for (int run = line.runs; run > 0; --run)
             HangChild(line.line, parentId);
     }
+}
+
+// A pass that is certain to need more nodes than the budget has room for ends with the
+// budget's error before it appends any: it would end with it anyway, after walking the
+// outline once per run while its duplicated names multiply up to the budget. Not where the
+// node limit may come first, so never for a pass that fits.
+void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
+{
+    const MemoryBudget &budget = tree_.Budget();
+    const std::int64_t room = static_cast<std::int64_t>(
+        budget.Limit() > budget.Used() ? budget.Limit() - budget.Used() : 0);
+    // Every append takes at least kNodeBytes, so this one passes the budget at the latest.
+    const std::int64_t failing = room / static_cast<std::int64_t>(OutlineTree::kNodeBytes) + 1;
+    if (failing > static_cast<std::int64_t>(tree_.NodeLimit()) - tree_.NodeCount())
+        return;
+    std::vector<LevelLine> pass;
+    pass.reserve(lines.size());
+    for (const LineRuns &line : lines) {
+        pass.push_back({parentLines_.ParentIdOf(line.line),
+                        ws_.ParentLines.At(line.line).TrimmedChildNodeText(), line.runs});
+    }
+    const auto nodesNamed = [this](std::string_view name) -> std::int64_t {
+        const NodeNameTable::Entry *named = names_.Find(name);
+        return named ? named->count : 0;
+    };
+    if (MinimumAppends(pass, nodesNamed, failing) >= failing)
+        budget.Exhausted();
 }
 
 // parentId equals a LevelNames entry, so it is trimmed already.

@@ -9,6 +9,12 @@ namespace {
 
 constexpr std::string_view kJoint = " has parent ";
 
+// The joint starts with " has", so none runs across the end of the child name.
+std::string_view BeforeHas(std::string_view childName)
+{
+    return childName.substr(0, childName.find(" has"));
+}
+
 } // namespace
 
 std::string ParentLine::Text() const
@@ -31,12 +37,17 @@ std::string ParentLine::TopLevelNodeText() const
     return Trimmed(childName.substr(0, childName.find(" h")));
 }
 
-// The joint starts with " has", so none runs across the end of the child name.
 std::string ParentLine::ChildNodeText() const
 {
-    std::string text(childName.substr(0, childName.find(" has")));
+    std::string text(BeforeHas(childName));
     text += ' ';
     return text;
+}
+
+// The blank ChildNodeText adds is trimmed away.
+std::string_view ParentLine::TrimmedChildNodeText() const
+{
+    return TrimmedView(BeforeHas(childName));
 }
 
 void ParentLineList::UseMemoryAccount(MemoryAccount *account)

@@ -32,6 +32,8 @@ struct ParentLine
     // Any other object's node text: the text up to and including the blank before the
     // first " has".
     std::string ChildNodeText() const;
+    // ChildNodeText trimmed, as the tree builder compares node texts: a view of childName.
+    std::string_view TrimmedChildNodeText() const;
 };
 
 // The parent lines of a theme in the order of its identifier lines. Reading a position
