@@ -44,14 +44,14 @@ public:
         const std::string fileName = ImageFileName(entry);
         const QString name = Quoted(fileName);
         if (TrimmedView(fileName).empty()) {
-            Add(line, Severity::Error, "missing-picture",
+            Add(line, Severity::Error, QStringLiteral("missing-picture"),
                 QStringLiteral("the image line names no file"), {});
             return;
         }
         const PictureLocation file = resolver_.Locate(themeDir_, fileName);
         const QString path = PathText(file.path);
         if (file.found == PictureFound::Not) {
-            Add(line, Severity::Error, "missing-picture",
+            Add(line, Severity::Error, QStringLiteral("missing-picture"),
                 QStringLiteral("the picture %1 is not found, not even when letter case is "
                                "ignored: tried %2")
                     .arg(name, path),
@@ -59,7 +59,7 @@ public:
             return;
         }
         if (file.found == PictureFound::ByResolution) {
-            Add(line, Severity::Note, "picture-case",
+            Add(line, Severity::Note, QStringLiteral("picture-case"),
                 QStringLiteral("the picture %1 is found only by ignoring letter case or reading "
                                "its name as Windows-1252: %2")
                     .arg(name, path),
@@ -67,7 +67,7 @@ public:
         }
         if (!PreviewedFileName(entry)) {
             if (IsPictureFile(path)) {
-                Add(line, Severity::Note, "unpreviewed-picture",
+                Add(line, Severity::Note, QStringLiteral("unpreviewed-picture"),
                     QStringLiteral("the picture %1 is never previewed: only names that contain "
                                    "\"bmp\" in small letters are")
                         .arg(name),
@@ -77,7 +77,7 @@ public:
         }
         const QString error = ProbeOnce(fileName, file.path);
         if (!error.isEmpty()) {
-            Add(line, Severity::Error, "bad-picture",
+            Add(line, Severity::Error, QStringLiteral("bad-picture"),
                 QStringLiteral("the picture %1 is there but the preview cannot show it: %2")
                     .arg(name, error),
                 path);
@@ -96,12 +96,13 @@ private:
         return error;
     }
 
-    void Add(int line, Severity severity, const char *code, const QString &message,
+    // The code is a literal: every problem shares its text.
+    void Add(int line, Severity severity, const QString &code, const QString &message,
              const QString &path)
     {
         problems_.push_back({line,
                              severity,
-                             QString::fromLatin1(code),
+                             code,
                              message,
                              {},
                              path.isEmpty() ? QStringList() : QStringList{path}});
