@@ -120,14 +120,22 @@ private:
 void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
                    const PictureProbe &probe, ThemeProblems &problems)
 {
-    const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.PropertyOutline);
+    const TextList &themeLines = workspace.ThemeLines;
+    const std::vector<bool> &hung = workspace.HungImageLines;
+    // An image line is checked when an entry shows its text. When Add Properties hung every
+    // one, each shows its own; else the entries' texts are gathered.
+    bool allHung = hung.size() == size_t(themeLines.Count());
+    for (int i = 0; allHung && i < themeLines.Count(); ++i)
+        allHung = hung[size_t(i)] || !Contains(themeLines.At(i), "IMAGEFILE");
+    std::unordered_set<std::string_view> entries;
+    if (!allHung)
+        entries = ImageEntryTexts(workspace.PropertyOutline);
     PictureChecker checker(themeDir, probe, problems);
     // Editor lines never go down along the kept lines: a line kept twice is checked once.
     int lastChecked = -1;
-    const TextList &themeLines = workspace.ThemeLines;
     for (int i = 0; i < themeLines.Count(); ++i) {
         const std::string_view line = themeLines.At(i);
-        if (!Contains(line, "IMAGEFILE") || !entries.count(line))
+        if (!Contains(line, "IMAGEFILE") || (!allHung && !entries.count(line)))
             continue;
         const int editorLine = workspace.EditorLineOf(i);
         if (editorLine != lastChecked)
