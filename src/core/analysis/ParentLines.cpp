@@ -26,9 +26,9 @@ bool ParentLine::TopLevel() const
 }
 
 // The joint starts with " h": the child name's own " h" comes first, or the whole name.
-std::string ParentLine::TopLevelNodeText() const
+std::string_view ParentLine::TopLevelName() const
 {
-    return Trimmed(childName.substr(0, childName.find(" h")));
+    return TrimmedView(childName.substr(0, childName.find(" h")));
 }
 
 // The joint starts with " has", so none runs across the end of the child name.
@@ -37,6 +37,12 @@ std::string ParentLine::ChildNodeText() const
     std::string text(childName.substr(0, childName.find(" has")));
     text += ' ';
     return text;
+}
+
+// A child's node text ends in the blank that trimming drops.
+std::string_view ParentLine::NodeName() const
+{
+    return TopLevel() ? TopLevelName() : TrimmedView(childName.substr(0, childName.find(" has")));
 }
 
 void ParentLineList::UseMemoryAccount(MemoryAccount *account)
