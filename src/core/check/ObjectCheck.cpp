@@ -377,7 +377,10 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
             continue;
         const std::string name = Trimmed(builtTexts_[size_t(p)]);
         const int commentsFrom = identifiers.FirstLineWith(name);
-        const int picturesFrom = text == "Theme" ? -1 : identifiers.FirstLineWith(pictureName);
+        // Mostly the node's own name: looked up once then.
+        const int picturesFrom = text == "Theme"       ? -1
+                                 : pictureName == name ? commentsFrom
+                                                       : identifiers.FirstLineWith(pictureName);
         for (const int from : {commentsFrom, picturesFrom}) {
             if (from < 0 || IsOwnLine(name, from) || !reported.insert({name, from}).second)
                 continue;
