@@ -84,6 +84,11 @@ void TestCheckMode::everyCodeAtItsLine_data()
                                                  "5 unpreviewed-picture"}
                                   << 0;
     QTest::newRow("bad-picture") << "bad-picture.INI" << QStringList{"4 bad-picture"} << 1;
+    // A left-out object's image lines hang nowhere: one is checked only when a hung entry
+    // shows its text.
+    QTest::newRow("pictures of a left-out object")
+        << "picture-of-left-out-object.INI"
+        << QStringList{"4 missing-picture", "7 missing-parent", "9 missing-picture"} << 1;
     QTest::newRow("unbalanced-comments")
         << "unbalanced-comments.INI"
         << QStringList{"4 unbalanced-comments", "8 duplicate-name", "12 unbalanced-comments"} << 0;

@@ -29,9 +29,12 @@ int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream 
             err << error.what() << '\n';
             return kCheckUnreadable;
         }
-        const QByteArray report = options.json ? vl::JsonReport(options.shownPath, problems)
-                                               : vl::TextReport(options.shownPath, problems);
-        out(std::string_view(report.constData(), static_cast<size_t>(report.size())));
+        if (options.json) {
+            const QByteArray report = vl::JsonReport(options.shownPath, problems);
+            out(std::string_view(report.constData(), static_cast<size_t>(report.size())));
+        } else {
+            vl::WriteTextReport(options.shownPath, problems, out);
+        }
         return vl::CountProblems(problems).errors > 0 ? kCheckFoundErrors : kCheckClean;
     } catch (const vl::EBrokenPipe &) {
         return kCheckFoundErrors;

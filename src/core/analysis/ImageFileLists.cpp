@@ -52,12 +52,14 @@ public:
     // Image lines after the object line, up to the first "!OBJECT", each put first under
     // the target node of PropertyOutline. Returns how many were added; fails with EListError
     // when no "!OBJECT" line follows, after adding them.
-    int Collect(OutlineTree &propertyOutline, int objectLine, PositionWalk &target) const
+    int Collect(ThemeWorkspace &workspace, int objectLine, PositionWalk &target) const
     {
         const int end = ends_.From(objectLine + 1);
         int made = 0;
         for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            propertyOutline.PrependChild(target.Node(), lines_.At(i), ws_.EditorLineOf(i));
+            workspace.PropertyOutline.PrependChild(target.Node(), lines_.At(i),
+                                                   ws_.EditorLineOf(i));
+            workspace.HungImageLines[size_t(i)] = true;
             ++made;
         }
         if (end == lines_.Count())
@@ -92,6 +94,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     const ImageCollection images(workspace, lines.Marks());
     // The image entries are theme lines as they stand: views of the file read, not copies.
     workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
+    workspace.HungImageLines.assign(size_t(workspace.ThemeLines.Count()), false);
     int added = 0;
     std::string name;
     // Entries made so far all stand before node i, so it sits added positions lower.
@@ -106,7 +109,7 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
         host.ProcessEvents();
         const int objectLine = identifiers.FirstLineWith(name);
         if (objectLine >= 0) {
-            const int made = images.Collect(workspace.PropertyOutline, objectLine, target);
+            const int made = images.Collect(workspace, objectLine, target);
             added += made;
             target.Advance(made);
         }

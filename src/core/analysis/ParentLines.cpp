@@ -32,9 +32,9 @@ bool ParentLine::TopLevel() const
 }
 
 // The joint starts with " h": the child name's own " h" comes first, or the whole name.
-std::string ParentLine::TopLevelNodeText() const
+std::string_view ParentLine::TopLevelName() const
 {
-    return Trimmed(childName.substr(0, childName.find(" h")));
+    return TrimmedView(childName.substr(0, childName.find(" h")));
 }
 
 std::string ParentLine::ChildNodeText() const
@@ -48,6 +48,12 @@ std::string ParentLine::ChildNodeText() const
 std::string_view ParentLine::TrimmedChildNodeText() const
 {
     return TrimmedView(BeforeHas(childName));
+}
+
+// The trimmed text of the node this line makes, at the top level or as a child.
+std::string_view ParentLine::NodeName() const
+{
+    return TopLevel() ? TopLevelName() : TrimmedChildNodeText();
 }
 
 void ParentLineList::UseMemoryAccount(MemoryAccount *account)

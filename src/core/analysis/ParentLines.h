@@ -28,12 +28,15 @@ struct ParentLine
     // Whether it names a top-level object: its text ends in "t  0".
     bool TopLevel() const;
     // A top-level object's node text: the text before the first " h", trimmed.
-    std::string TopLevelNodeText() const;
+    std::string TopLevelNodeText() const { return std::string(TopLevelName()); }
+    std::string_view TopLevelName() const;
     // Any other object's node text: the text up to and including the blank before the
     // first " has".
     std::string ChildNodeText() const;
     // ChildNodeText trimmed, as the tree builder compares node texts: a view of childName.
     std::string_view TrimmedChildNodeText() const;
+    // The name of its node as the builder compares it, trimmed: a view into childName.
+    std::string_view NodeName() const;
 };
 
 // The parent lines of a theme in the order of its identifier lines. Reading a position

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vl {
 
@@ -45,6 +46,8 @@ struct ThemeWorkspace
     TextList LevelNames;        // the trimmed names of the level the tree builder works on
     OutlineTree ObjectOutline;
     OutlineTree PropertyOutline; // the object outline with each object's image entries
+    // By position in ThemeLines: whether Add Properties hung the line as an image entry.
+    std::vector<bool> HungImageLines;
     // Folder of the current theme, as the theme folder lookup found it.
     std::string CurrentThemeDir;
     // The theme file last read whole (its bytes), empty before.

@@ -120,7 +120,7 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         const ParentLine &line = parentLines.At(k);
         Object object;
         object.topLevel = line.TopLevel();
-        object.name = object.topLevel ? line.TopLevelNodeText() : Trimmed(line.ChildNodeText());
+        object.name = line.NodeName();
         object.parent = parentLines.ParentIdOf(k);
         object.themeLine = line.themeLine;
         const int index = static_cast<int>(objects_.size());
@@ -133,7 +133,7 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         ++nodesByName_[TrimmedView(builtTexts_[p])];
 }
 
-bool ObjectCheck::InOutline(const std::string &name) const
+bool ObjectCheck::InOutline(std::string_view name) const
 {
     return nodesByName_.count(name) > 0;
 }
@@ -162,16 +162,16 @@ QString ObjectCheck::MissingParentMessage(const Object &object) const
                       .arg(Quoted(object.parent));
 }
 
-QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string> &names,
-                                      std::unordered_map<std::string, bool> &counted) const
+QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string_view> &names,
+                                      std::unordered_map<std::string_view, bool> &counted) const
 {
     // The children of a left-out object are left out as well.
     QStringList under;
-    std::vector<std::string> pending = names;
-    for (const std::string &name : names)
+    std::vector<std::string_view> pending = names;
+    for (const std::string_view name : names)
         counted[name] = true;
     while (!pending.empty()) {
-        const std::string parent = std::move(pending.back());
+        const std::string_view parent = pending.back();
         pending.pop_back();
         const auto children = childrenByParent_.find(parent);
         if (children == childrenByParent_.end())
@@ -190,8 +190,8 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string> &names,
 
 void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
 {
-    std::unordered_map<std::string, bool> counted;
-    for (const std::vector<std::string> &cycle : ParentCycles())
+    std::unordered_map<std::string_view, bool> counted;
+    for (const std::vector<std::string_view> &cycle : ParentCycles())
         problems.push_back(CycleProblem(cycle, counted));
     for (const Object &object : objects_) {
         if (object.topLevel || InOutline(object.name) || counted[object.name])
@@ -204,12 +204,12 @@ void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
     }
 }
 
-ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string> &cycle,
-                                       std::unordered_map<std::string, bool> &counted) const
+ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string_view> &cycle,
+                                       std::unordered_map<std::string_view, bool> &counted) const
 {
     QStringList members;
     std::set<int> lines;
-    for (const std::string &name : cycle) {
+    for (const std::string_view name : cycle) {
         members << ThemeText(name);
         for (int k : byName_.at(name))
             lines.insert(EditorLine(objects_[size_t(k)]));
@@ -231,7 +231,7 @@ ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string> &cycle,
 }
 
 ThemeProblem ObjectCheck::LeftOutProblem(const Object &object, bool parentKnown,
-                                         std::unordered_map<std::string, bool> &counted) const
+                                         std::unordered_map<std::string_view, bool> &counted) const
 {
     const QStringList under = LeftOutUnder({object.name}, counted);
     const QStringList concerned = QStringList{ThemeText(object.name)} + under;
@@ -258,11 +258,11 @@ ThemeProblem ObjectCheck::LeftOutProblem(const Object &object, bool parentKnown,
             {}};
 }
 
-std::vector<std::vector<std::string>> ObjectCheck::ParentCycles() const
+std::vector<std::vector<std::string_view>> ObjectCheck::ParentCycles() const
 {
     // The left-out objects whose parent is left out too, by name.
-    std::vector<std::string> names;
-    std::unordered_map<std::string, int> vertex;
+    std::vector<std::string_view> names;
+    std::unordered_map<std::string_view, int> vertex;
     for (const Object &object : objects_) {
         if (!object.topLevel && !InOutline(object.name) && !vertex.count(object.name)) {
             vertex[object.name] = static_cast<int>(names.size());
@@ -276,9 +276,9 @@ std::vector<std::vector<std::string>> ObjectCheck::ParentCycles() const
         if (from != vertex.end() && to != vertex.end())
             edges[size_t(from->second)].push_back(to->second);
     }
-    std::vector<std::vector<std::string>> cycles;
+    std::vector<std::vector<std::string_view>> cycles;
     for (std::vector<int> &cycle : Cycles(edges)) {
-        std::vector<std::string> members;
+        std::vector<std::string_view> members;
         std::sort(cycle.begin(), cycle.end());
         for (int v : cycle)
             members.push_back(names[size_t(v)]);
@@ -351,7 +351,7 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
     return pictures;
 }
 
-bool ObjectCheck::IsOwnLine(const std::string &name, int themeLine) const
+bool ObjectCheck::IsOwnLine(std::string_view name, int themeLine) const
 {
     const auto own = byName_.find(name);
     if (own == byName_.end())
@@ -377,7 +377,10 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
             continue;
         const std::string name = Trimmed(builtTexts_[size_t(p)]);
         const int commentsFrom = identifiers.FirstLineWith(name);
-        const int picturesFrom = text == "Theme" ? -1 : identifiers.FirstLineWith(pictureName);
+        // Mostly the node's own name: looked up once then.
+        const int picturesFrom = text == "Theme"       ? -1
+                                 : pictureName == name ? commentsFrom
+                                                       : identifiers.FirstLineWith(pictureName);
         for (const int from : {commentsFrom, picturesFrom}) {
             if (from < 0 || IsOwnLine(name, from) || !reported.insert({name, from}).second)
                 continue;

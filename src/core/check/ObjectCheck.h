@@ -28,26 +28,26 @@ private:
     // One parent line: the object it describes as the builder reads it.
     struct Object
     {
-        std::string name; // its node text, trimmed
-        std::string parent;
+        std::string_view name; // its node text, trimmed (views into ParentLines)
+        std::string_view parent;
         bool topLevel = false;
         int themeLine = 0; // position of its identifier line in ThemeLines
     };
 
-    bool InOutline(const std::string &name) const;
+    bool InOutline(std::string_view name) const;
     int EditorLine(const Object &object) const;
     std::vector<int> ObjectsOnLine(int themeLine) const;
     QString MissingParentMessage(const Object &object) const;
     // The objects left out under the given ones, each counted once over all calls.
-    QStringList LeftOutUnder(const std::vector<std::string> &names,
-                             std::unordered_map<std::string, bool> &counted) const;
-    std::vector<std::vector<std::string>> ParentCycles() const;
-    ThemeProblem CycleProblem(const std::vector<std::string> &cycle,
-                              std::unordered_map<std::string, bool> &counted) const;
+    QStringList LeftOutUnder(const std::vector<std::string_view> &names,
+                             std::unordered_map<std::string_view, bool> &counted) const;
+    std::vector<std::vector<std::string_view>> ParentCycles() const;
+    ThemeProblem CycleProblem(const std::vector<std::string_view> &cycle,
+                              std::unordered_map<std::string_view, bool> &counted) const;
     ThemeProblem LeftOutProblem(const Object &object, bool parentKnown,
-                                std::unordered_map<std::string, bool> &counted) const;
+                                std::unordered_map<std::string_view, bool> &counted) const;
     // Whether the identifier line at themeLine is one of the object name's own.
-    bool IsOwnLine(const std::string &name, int themeLine) const;
+    bool IsOwnLine(std::string_view name, int themeLine) const;
     ThemeProblem NamePrefixProblem(const std::string &name, int from,
                                    const QStringList &taken) const;
     std::vector<int> PicturesPerNode() const;

@@ -44,14 +44,14 @@ public:
         const std::string fileName = ImageFileName(entry);
         const QString name = Quoted(fileName);
         if (TrimmedView(fileName).empty()) {
-            Add(line, Severity::Error, "missing-picture",
+            Add(line, Severity::Error, QStringLiteral("missing-picture"),
                 QStringLiteral("the image line names no file"), {});
             return;
         }
         const PictureLocation file = resolver_.Locate(themeDir_, fileName);
         const QString path = PathText(file.path);
         if (file.found == PictureFound::Not) {
-            Add(line, Severity::Error, "missing-picture",
+            Add(line, Severity::Error, QStringLiteral("missing-picture"),
                 QStringLiteral("the picture %1 is not found, not even when letter case is "
                                "ignored: tried %2")
                     .arg(name, path),
@@ -59,7 +59,7 @@ public:
             return;
         }
         if (file.found == PictureFound::ByResolution) {
-            Add(line, Severity::Note, "picture-case",
+            Add(line, Severity::Note, QStringLiteral("picture-case"),
                 QStringLiteral("the picture %1 is found only by ignoring letter case or reading "
                                "its name as Windows-1252: %2")
                     .arg(name, path),
@@ -67,7 +67,7 @@ public:
         }
         if (!PreviewedFileName(entry)) {
             if (IsPictureFile(path)) {
-                Add(line, Severity::Note, "unpreviewed-picture",
+                Add(line, Severity::Note, QStringLiteral("unpreviewed-picture"),
                     QStringLiteral("the picture %1 is never previewed: only names that contain "
                                    "\"bmp\" in small letters are")
                         .arg(name),
@@ -77,7 +77,7 @@ public:
         }
         const QString error = ProbeOnce(fileName, file.path);
         if (!error.isEmpty()) {
-            Add(line, Severity::Error, "bad-picture",
+            Add(line, Severity::Error, QStringLiteral("bad-picture"),
                 QStringLiteral("the picture %1 is there but the preview cannot show it: %2")
                     .arg(name, error),
                 path);
@@ -96,12 +96,13 @@ private:
         return error;
     }
 
-    void Add(int line, Severity severity, const char *code, const QString &message,
+    // The code is a literal: every problem shares its text.
+    void Add(int line, Severity severity, const QString &code, const QString &message,
              const QString &path)
     {
         problems_.push_back({line,
                              severity,
-                             QString::fromLatin1(code),
+                             code,
                              message,
                              {},
                              path.isEmpty() ? QStringList() : QStringList{path}});
@@ -119,14 +120,22 @@ private:
 void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
                    const PictureProbe &probe, ThemeProblems &problems)
 {
-    const std::unordered_set<std::string_view> entries = ImageEntryTexts(workspace.PropertyOutline);
+    const TextList &themeLines = workspace.ThemeLines;
+    const std::vector<bool> &hung = workspace.HungImageLines;
+    // An image line is checked when an entry shows its text. When Add Properties hung every
+    // one, each shows its own; else the entries' texts are gathered.
+    bool allHung = hung.size() == size_t(themeLines.Count());
+    for (int i = 0; allHung && i < themeLines.Count(); ++i)
+        allHung = hung[size_t(i)] || !Contains(themeLines.At(i), "IMAGEFILE");
+    std::unordered_set<std::string_view> entries;
+    if (!allHung)
+        entries = ImageEntryTexts(workspace.PropertyOutline);
     PictureChecker checker(themeDir, probe, problems);
     // Editor lines never go down along the kept lines: a line kept twice is checked once.
     int lastChecked = -1;
-    const TextList &themeLines = workspace.ThemeLines;
     for (int i = 0; i < themeLines.Count(); ++i) {
         const std::string_view line = themeLines.At(i);
-        if (!Contains(line, "IMAGEFILE") || !entries.count(line))
+        if (!Contains(line, "IMAGEFILE") || (!allHung && !entries.count(line)))
             continue;
         const int editorLine = workspace.EditorLineOf(i);
         if (editorLine != lastChecked)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace vl {
 
@@ -50,6 +51,44 @@ int UnclosedObjectLine(const TextList &themeLines, bool commentsEndToo)
             return i;
     }
     return std::min(last + 1, themeLines.Count() - 1);
+}
+
+// Orders problems by line, then severity, the order found kept among equals. Sorts small
+// keys and moves each problem once: a report of a hundred thousand problems is not copied.
+void SortByLine(ThemeProblems &problems)
+{
+    struct Key
+    {
+        int line;
+        Severity severity;
+        int index;
+        bool operator<(const Key &other) const
+        {
+            return std::tie(line, severity, index) <
+                   std::tie(other.line, other.severity, other.index);
+        }
+    };
+    std::vector<Key> keys;
+    keys.reserve(problems.size());
+    for (size_t i = 0; i < problems.size(); ++i)
+        keys.push_back({problems[i].line, problems[i].severity, static_cast<int>(i)});
+    std::sort(keys.begin(), keys.end());
+    // Put each problem in place along the cycles of the permutation.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].index < 0)
+            continue;
+        ThemeProblem held = std::move(problems[i]);
+        size_t to = i;
+        for (;;) {
+            const size_t from = static_cast<size_t>(keys[to].index);
+            keys[to].index = -1;
+            if (from == i)
+                break;
+            problems[to] = std::move(problems[from]);
+            to = from;
+        }
+        problems[to] = std::move(held);
+    }
 }
 
 class ThemeChecker
@@ -93,10 +132,7 @@ private:
         }
         if (analysed && pictureFolder_)
             CheckPictures(ws_, *pictureFolder_, probe_, problems_);
-        std::stable_sort(problems_.begin(), problems_.end(),
-                         [](const ThemeProblem &a, const ThemeProblem &b) {
-                             return a.line != b.line ? a.line < b.line : a.severity < b.severity;
-                         });
+        SortByLine(problems_);
         return std::move(problems_);
     }
 

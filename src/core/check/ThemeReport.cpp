@@ -59,25 +59,46 @@ const ThemeProblem *FailureCause(const ThemeProblems &problems)
     return nullptr;
 }
 
-QByteArray TextReport(const QString &file, const ThemeProblems &problems)
+void WriteTextReport(const QString &file, const ThemeProblems &problems, const ByteSink &out)
 {
-    // Line by line into UTF-8: a report of a hundred thousand problems is not held twice.
-    // Put together piece by piece, so that a "%1" in the file's name is shown as it is.
+    // Line by line into UTF-8, written in pieces: a report of a hundred thousand problems is
+    // not held twice. Put together piece by piece, so that a "%1" in the file's name is shown
+    // as it is.
+    constexpr qsizetype kPiece = 1 << 20;
     const QByteArray fileName = file.toUtf8();
+    const QByteArray severities[] = {SeverityName(Severity::Error).toUtf8(),
+                                     SeverityName(Severity::Warning).toUtf8(),
+                                     SeverityName(Severity::Note).toUtf8()};
     QByteArray bytes;
+    bytes.reserve(kPiece + 4096);
+    const auto flush = [&] {
+        out(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        bytes.clear();
+    };
     for (const ThemeProblem &problem : problems) {
         bytes += fileName;
         bytes += ':';
         bytes += QByteArray::number(problem.line);
         bytes += ": ";
-        bytes += SeverityName(problem.severity).toUtf8();
+        bytes += severities[static_cast<int>(problem.severity)];
         bytes += ": ";
         bytes += problem.message.toUtf8();
         bytes += " [";
         bytes += problem.code.toUtf8();
         bytes += "]\n";
+        if (bytes.size() >= kPiece)
+            flush();
     }
     bytes += (file + QStringLiteral(": ") + ProblemSummary(problems) + u'\n').toUtf8();
+    flush();
+}
+
+QByteArray TextReport(const QString &file, const ThemeProblems &problems)
+{
+    QByteArray bytes;
+    WriteTextReport(file, problems, [&bytes](std::string_view piece) {
+        bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    });
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/check/ThemeProblem.h"
+#include "core/text/OutputTarget.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,8 @@ const ThemeProblem *FailureCause(const ThemeProblems &problems);
 // One problem a line as compilers write them, "FILE:LINE: SEVERITY: MESSAGE [CODE]", then a
 // summary line; UTF-8.
 QByteArray TextReport(const QString &file, const ThemeProblems &problems);
+// The same bytes, handed to out in pieces of about a megabyte.
+void WriteTextReport(const QString &file, const ThemeProblems &problems, const ByteSink &out);
 // {"file", "counts": {"error", "warning", "note"}, "problems": [{"line", "severity", "code",
 // "message", "objects", "paths"}]}, UTF-8.
 QByteArray JsonReport(const QString &file, const ThemeProblems &problems);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace vl {
 
 namespace {
@@ -49,13 +51,13 @@ fs::path PathOf(const std::string &bytes)
     return fs::path(bytes);
 }
 
+// One stat, without taking the path apart first: it is asked once per picture.
 bool Exists(const std::string &path, bool wantFolder)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(PathOf(path), error);
-    if (error || !fs::exists(status))
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
         return false;
-    return !wantFolder || fs::is_directory(status);
+    return !wantFolder || S_ISDIR(status.st_mode);
 }
 
 std::string Joined(const std::string &folder, const std::string &name)
