@@ -205,15 +205,8 @@ int TimeThumbnails(int count)
     file.close();
 
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QApplication::processEvents();
-    form.FileListBox1DblClick(path);
-    QApplication::processEvents();
-    ui::Analyse(form)->click();
-    QApplication::processEvents();
-    ui::AddProperties(form)->click();
-    QApplication::processEvents();
+    if (!ShowAnalysed(form, path, true))
+        return 1;
     QTreeView &tree = *ui::ObjectProps(form);
     tree.expandAll();
     QApplication::processEvents();

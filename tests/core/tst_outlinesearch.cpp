@@ -29,6 +29,20 @@ OutlineNode *NodeNamed(const OutlineTree &tree, std::string_view text)
     return nullptr;
 }
 
+// Adds count nodes named by their number, each under a random earlier one or, one time in
+// topOdds, at the top level.
+void FillRandomly(OutlineTree &tree, quint32 seed, int count, int topOdds)
+{
+    QRandomGenerator random(seed);
+    std::vector<OutlineNode *> nodes;
+    for (int i = 0; i < count; ++i) {
+        OutlineNode *parent = nodes.empty() || random.bounded(topOdds) == 0
+                                  ? nullptr
+                                  : nodes[random.bounded(int(nodes.size()))];
+        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
+    }
+}
+
 } // namespace
 
 class TestOutlineSearch : public QObject
@@ -200,14 +214,7 @@ void TestOutlineSearch::countingStopsAtEveryMatchOnce()
 void TestOutlineSearch::previousNodeMirrorsNextNode()
 {
     OutlineTree tree;
-    QRandomGenerator random(20);
-    std::vector<OutlineNode *> nodes;
-    for (int i = 0; i < 2000; ++i) {
-        OutlineNode *parent = nodes.empty() || random.bounded(8) == 0
-                                  ? nullptr
-                                  : nodes[random.bounded(int(nodes.size()))];
-        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
-    }
+    FillRandomly(tree, 20, 2000, 8);
     std::vector<OutlineNode *> forward;
     for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
         forward.push_back(node);
@@ -236,14 +243,7 @@ void TestOutlineSearch::indexWalksFollowTheNodeWalks()
     QFETCH(QString, index);
     QFETCH(int, firstPosition);
     OutlineTree tree;
-    QRandomGenerator random(21);
-    std::vector<OutlineNode *> nodes;
-    for (int i = 0; i < 500; ++i) {
-        OutlineNode *parent = nodes.empty() || random.bounded(6) == 0
-                                  ? nullptr
-                                  : nodes[random.bounded(int(nodes.size()))];
-        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
-    }
+    FillRandomly(tree, 21, 500, 6);
     if (index != "none")
         tree.NodeAt(tree.NodeCount() - 1);
     if (index == "added")
