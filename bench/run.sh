@@ -10,6 +10,9 @@
 #   bench/run.sh --blowups [BEFORE_BIN_DIR]
 #                           only the names that multiply (bench/blowups.sh), beside another
 #                           build's vlanalyse when its folder is given
+#   bench/run.sh --window [--quick]
+#                           only the window following the theme (bench/window.sh): reload,
+#                           find and thumbnails, offscreen and under Xvfb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,6 +54,10 @@ if [ "${1:-}" = "--blowups" ]; then
 fi
 if [ "${1:-}" = "--memory" ]; then
   bench/memory.sh "$bin" "$work"
+  exit 0
+fi
+if [ "${1:-}" = "--window" ]; then
+  bench/window.sh "$bin" "$work" "${2:-}"
   exit 0
 fi
 
@@ -303,20 +310,9 @@ for n in "${lsp_sizes[@]}"; do
   rm -f "$theme"
 done
 
-# The window following the theme: a save (a new file renamed over it) read again, with
-# Analyse and Add Properties run again and the view put back, against the same three commands
-# run one after the other by hand. The reload includes the quiet period it waits for.
-reload_objects=100000
-if [ "${1:-}" = "--quick" ]; then reload_objects=2000; fi
-theme=$work/reload.INI
-"$bin/vlgentheme" "$theme" --objects "$reload_objects" --depth 8 --seed "$reload_objects"
-if line=$(QT_QPA_PLATFORM=offscreen "$bin/vlwindowtime" --reload "$theme" 2>/dev/null); then
-  read -r reload _ quiet _ by_hand <<<"$line"
-  printf '\nThe window following the theme, %s objects:\n' "$reload_objects"
-  echo "  reload after a save: $reload s (quiet period $quiet s), by hand: $by_hand s"
-else
-  printf '\nThe window following the theme: the reload did not complete\n'
-fi
+# The window following the theme: the reload after a save, find and thumbnails, offscreen and
+# under Xvfb.
+bench/window.sh "$bin" "$work" "${1:-}"
 
 # Batch and report side by side, names that multiply to the memory budget, the huge name and
 # the fuzz rate.

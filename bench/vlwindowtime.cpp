@@ -20,23 +20,43 @@
 //   GAP_S settle SETTLE_S
 // the longest time the right-hand tree went without a repaint while scrolling, and the time
 // after the scroll until every row on screen shows its thumbnail.
+//   vlwindowtime --find NEEDLE [--right] [--wrap] FILE
+// reads and analyses FILE (and adds the properties, for the right-hand tree), gives the left
+// (right) tree the focus, presses Ctrl+F and types NEEDLE in one go. With --wrap the current
+// node is first put just after the needle's first match and the needle is pasted (Ctrl+V), so
+// that the find goes round the whole outline to it: typed letter by letter, its beginnings would
+// find nodes on the way. From the first key, it times the first change of the current node, the
+// current node first holding the whole needle ("Not found" when none does), and the end of the
+// count; the repaint gaps of the tree are watched throughout, and apart from the first match on
+// (while the rest is counted). Prints
+//   MATCH_S change CHANGE_S counted COUNTED_S gap GAP_S count-gap GAP_S label "LABEL"
 
+#include "RepaintGaps.h"
 #include "Stopwatch.h"
 #include "app/TForm1.h"
 #include "app/ThemeReloader.h"
+#include "app/controls/FindBar.h"
+#include "app/controls/OutlineModel.h"
+#include "app/controls/THETreeView.h"
+#include "app/controls/TreeFinder.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "core/outline/OutlineSearch.h"
 #include "support/TestPictures.h"
 #include "support/WindowControls.h"
 
 #include <QApplication>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QTreeView>
@@ -45,81 +65,6 @@
 #include <cstdio>
 
 namespace {
-
-// Watches the window's repaints while a command runs: a timer marks status panel 0 for
-// repainting every few milliseconds, so each turn of the event loop that can repaint does.
-class RepaintGaps : public QObject
-{
-public:
-    static constexpr int kAskEveryMs = 5;
-
-    explicit RepaintGaps(TwoPanelStatusBar &statusBar) : statusBar_(statusBar)
-    {
-        statusBar_.Panel(0)->installEventFilter(this);
-    }
-
-    void Start()
-    {
-        watch_ = Stopwatch();
-        lastPaint_ = 0;
-        longest_ = 0;
-        lastTexts_ = before_ = after_ = Texts();
-        timer_.start(kAskEveryMs, this);
-    }
-
-    // Ends the stretch: the time since the last repaint counts as a gap too.
-    void Stop()
-    {
-        timer_.stop();
-        NoteRepaint();
-    }
-
-    double LongestSeconds() const { return longest_; }
-    // The status texts shown when the longest gap began and when it ended.
-    const QString &Before() const { return before_; }
-    const QString &After() const { return after_; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && timer_.isActive())
-            NoteRepaint();
-        return QObject::eventFilter(watched, event);
-    }
-
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (event->timerId() == timer_.timerId())
-            statusBar_.Panel(0)->update();
-    }
-
-private:
-    QString Texts() const
-    {
-        return QStringLiteral("\"%1\" / \"%2\"")
-            .arg(statusBar_.PanelText(0), statusBar_.PanelText(1).left(60));
-    }
-
-    void NoteRepaint()
-    {
-        const double now = watch_.Seconds();
-        const QString texts = Texts();
-        if (now - lastPaint_ > longest_) {
-            longest_ = now - lastPaint_;
-            before_ = lastTexts_;
-            after_ = texts;
-        }
-        lastPaint_ = now;
-        lastTexts_ = texts;
-    }
-
-    TwoPanelStatusBar &statusBar_;
-    QBasicTimer timer_;
-    Stopwatch watch_;
-    double lastPaint_ = 0;
-    double longest_ = 0;
-    QString lastTexts_, before_, after_;
-};
 
 // Clicks the button and returns the seconds until the window has handled what the command
 // left pending.
@@ -134,42 +79,108 @@ double TimeClick(QPushButton &button, RepaintGaps &gaps)
     return seconds;
 }
 
-// The longest time a widget went without a repaint, asking for one every few milliseconds.
-class WidgetRepaintGaps : public QObject
+// Reads, analyses and, when asked, adds the properties; false when a command did not complete.
+bool ShowAnalysed(TForm1 &form, const QString &path, bool properties)
 {
-public:
-    explicit WidgetRepaintGaps(QWidget &widget) : widget_(widget)
-    {
-        widget_.installEventFilter(this);
-        timer_.start(RepaintGaps::kAskEveryMs, this);
+    form.SetThemeDir(QFileInfo(path).absolutePath());
+    form.show();
+    QApplication::processEvents();
+    form.FileListBox1DblClick(path);
+    QApplication::processEvents();
+    ui::Analyse(form)->click();
+    QApplication::processEvents();
+    if (ui::StatusBar1(form)->PanelText(0) != QStringLiteral("Search Completed!"))
+        return false;
+    if (properties) {
+        ui::AddProperties(form)->click();
+        QApplication::processEvents();
     }
-    double LongestSeconds() const { return longest_; }
+    return !ui::AddProperties(form)->isEnabled() || !properties;
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            const double now = watch_.Seconds();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (event->timerId() == timer_.timerId())
-            widget_.update();
-    }
-
-private:
-    QWidget &widget_;
-    QBasicTimer timer_;
-    Stopwatch watch_;
-    double last_ = 0;
-    double longest_ = 0;
-};
+// Puts the current node just after the needle's first match, so that finding it goes round.
+void StartAfterFirstMatch(THETreeView &tree, const vl::FoldedNeedle &needle)
+{
+    const vl::OutlineTree &outline = tree.Tree();
+    vl::OutlineNode *node = outline.FirstNode();
+    while (node != nullptr && !needle.FoundIn(node->Text()))
+        node = outline.NextNode(node);
+    if (node == nullptr)
+        return;
+    vl::OutlineNode *after = outline.NextNode(node);
+    const QModelIndex index = tree.Model().IndexOf(after ? after : outline.FirstNode());
+    tree.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
 
 } // namespace
+
+int Usage()
+{
+    std::fputs("usage: vlwindowtime [--reload] FILE | --find NEEDLE [--right] [--wrap] FILE"
+               " | --thumbnails COUNT\n",
+               stderr);
+    return 2;
+}
+
+// The --find mode.
+int TimeFind(const QString &typed, bool right, bool wrap, const QString &path)
+{
+    TForm1 form;
+    if (!ShowAnalysed(form, path, right)) {
+        std::fprintf(stderr, "vlwindowtime: the commands did not complete on %s\n",
+                     qPrintable(path));
+        return 1;
+    }
+    THETreeView &tree = right ? *ui::ObjectProps(form) : *ui::TreeView1(form);
+    TreeFinder &finder = *tree.findChild<TreeFinder *>();
+    const vl::FoldedNeedle needle(typed);
+    tree.setFocus();
+    if (wrap)
+        StartAfterFirstMatch(tree, needle);
+    QTest::keyClick(&tree, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+
+    const Stopwatch watch;
+    double change = -1;
+    double match = -1;
+    // The gaps once the first match shows (or "Not found"): while the rest is counted.
+    RepaintGaps countGaps(*tree.viewport());
+    const auto shown = [&] {
+        match = watch.Seconds();
+        countGaps.Start();
+    };
+    QObject::connect(tree.selectionModel(), &QItemSelectionModel::currentChanged,
+                     [&](const QModelIndex &current) {
+                         if (change < 0)
+                             change = watch.Seconds();
+                         const vl::OutlineNode *node = tree.Model().NodeOf(current);
+                         if (match < 0 && node != nullptr && needle.FoundIn(node->Text()))
+                             shown();
+                     });
+    QObject::connect(&finder, &TreeFinder::LabelChanged, [&](const QString &label) {
+        if (match < 0 && label == QStringLiteral("Not found"))
+            shown();
+    });
+    RepaintGaps gaps(*tree.viewport());
+    gaps.Start();
+    if (wrap) {
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(finder.Bar().Field(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(finder.Bar().Field(), typed);
+    }
+    while (finder.Working() && watch.Seconds() < 600)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double counted = watch.Seconds();
+    QApplication::processEvents();
+    gaps.Stop();
+    if (match >= 0)
+        countGaps.Stop();
+    std::printf("%.6f change %.6f counted %.6f gap %.6f count-gap %.6f label \"%s\"\n", match,
+                change, counted, gaps.LongestSeconds(), countGaps.LongestSeconds(),
+                qPrintable(finder.Label()));
+    return 0;
+}
 
 // The --thumbnails mode.
 int TimeThumbnails(int count)
@@ -194,20 +205,14 @@ int TimeThumbnails(int count)
     file.close();
 
     TForm1 form;
-    form.SetThemeDir(dir.path());
-    form.show();
-    QApplication::processEvents();
-    form.FileListBox1DblClick(path);
-    QApplication::processEvents();
-    ui::Analyse(form)->click();
-    QApplication::processEvents();
-    ui::AddProperties(form)->click();
-    QApplication::processEvents();
+    if (!ShowAnalysed(form, path, true))
+        return 1;
     QTreeView &tree = *ui::ObjectProps(form);
     tree.expandAll();
     QApplication::processEvents();
 
-    WidgetRepaintGaps gaps(*tree.viewport());
+    RepaintGaps gaps(*tree.viewport());
+    gaps.Start();
     QScrollBar &bar = *tree.verticalScrollBar();
     bool down = true;
     bool done = false;
@@ -224,6 +229,7 @@ int TimeThumbnails(int count)
     while (!done)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 16);
     pager.stop();
+    gaps.Stop();
     const double gap = gaps.LongestSeconds();
 
     // Until every row on screen shows a picture, not the blank stand-in.
@@ -302,12 +308,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--reload")
         return TimeReload(QFile::decodeName(argv[2]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--find") {
+        const QStringList options = QCoreApplication::arguments().mid(3, argc - 4);
+        for (const QString &option : options) {
+            if (option != "--right" && option != "--wrap")
+                return Usage();
+        }
+        return TimeFind(QString::fromLocal8Bit(argv[2]), options.contains("--right"),
+                        options.contains("--wrap"), QFile::decodeName(argv[argc - 1]));
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--thumbnails")
         return TimeThumbnails(QByteArray(argv[2]).toInt());
-    if (argc != 2) {
-        std::fputs("usage: vlwindowtime [--reload] FILE | --thumbnails COUNT\n", stderr);
-        return 2;
-    }
+    if (argc != 2)
+        return Usage();
     const QString path = QFile::decodeName(argv[1]);
     TForm1 form;
     form.SetThemeDir(QFileInfo(path).absolutePath());
@@ -319,7 +332,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vlwindowtime: cannot read %s\n", argv[1]);
         return 1;
     }
-    RepaintGaps gaps(*ui::StatusBar1(form));
+    const TwoPanelStatusBar &statusBar = *ui::StatusBar1(form);
+    RepaintGaps gaps(*statusBar.Panel(0), [&statusBar] {
+        return QStringLiteral("\"%1\" / \"%2\"")
+            .arg(statusBar.PanelText(0), statusBar.PanelText(1).left(60));
+    });
     const double analyse = TimeClick(*ui::Analyse(form), gaps);
     if (ui::StatusBar1(form)->PanelText(0) != QStringLiteral("Search Completed!")) {
         std::fprintf(stderr, "vlwindowtime: the analysis did not complete\n");

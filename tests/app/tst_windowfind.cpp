@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +75,8 @@ private slots:
     void openAndCloseByKeys();
     void countingLetsTheWindowRepaint();
     void findSurvivesCommandsAndEdits();
+    void findKeepsTheSidewaysScroll_data();
+    void findKeepsTheSidewaysScroll();
 
 private:
     void ShowAnalysed(TForm1 &form);
@@ -87,6 +90,11 @@ void TestWindowFind::initTestCase()
     qputenv("HOME", home_.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home_.filePath("config").toLocal8Bit());
     WriteFileBytes(home_.filePath("Theme/Find.INI"), kTheme);
+    // One row far wider than the tree, and a node to find inside it.
+    WriteFileBytes(home_.filePath("Theme/Wide.INI"),
+                   "OBJECT\r\nOBJID Wall\r\nPARENTID 0\r\nCOMMENTS\r\n" + QByteArray(300, 'w') +
+                       "\r\n!COMMENTS\r\n!OBJECT\r\nOBJECT\r\nOBJID Door\r\nPARENTID "
+                       "Wall\r\n!OBJECT\r\n");
 }
 
 void TestWindowFind::ShowAnalysed(TForm1 &form)
@@ -335,6 +343,45 @@ void TestWindowFind::findSurvivesCommandsAndEdits()
     QTest::keyClicks(BarOf(tree).Field(), "bottom");
     QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 1, deeper than 1000 levels: not shown"));
     QCOMPARE(tree->model()->data(tree->currentIndex()).toString(), QString("bottom"));
+}
+
+void TestWindowFind::findKeepsTheSidewaysScroll_data()
+{
+    // Where the tree was scrolled sideways before the find, in pixels from the left (-1: as
+    // far right as it goes, past the start of the node's text); whether it stays there.
+    QTest::addColumn<int>("scrolled");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the left edge") << 0 << true;
+    QTest::newRow("a little, the text start in view") << 20 << true;
+    QTest::newRow("past the text start") << -1 << false;
+}
+
+void TestWindowFind::findKeepsTheSidewaysScroll()
+{
+    QFETCH(int, scrolled);
+    QFETCH(bool, kept);
+    TForm1 form;
+    form.SetThemeDir(home_.filePath("Theme"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FileListBox1DblClick(home_.filePath("Theme/Wide.INI"));
+    form.AnalyseClick();
+    THETreeView *tree = ui::TreeView1(form);
+    QScrollBar *sideways = tree->horizontalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 200);
+    sideways->setValue(scrolled < 0 ? sideways->maximum() : scrolled);
+    const int before = sideways->value();
+
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(BarOf(tree).Field(), "door");
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 1"));
+    QCOMPARE(CurrentText(tree), QString("Door "));
+    const int textStart = tree->visualRect(tree->currentIndex()).left();
+    QVERIFY2(textStart >= 0 && textStart < tree->viewport()->width(),
+             qPrintable(QString::number(textStart)));
+    if (kept)
+        QCOMPARE(sideways->value(), before);
 }
 
 QTEST_MAIN(TestWindowFind)

@@ -29,6 +29,20 @@ OutlineNode *NodeNamed(const OutlineTree &tree, std::string_view text)
     return nullptr;
 }
 
+// Adds count nodes named by their number, each under a random earlier one or, one time in
+// topOdds, at the top level.
+void FillRandomly(OutlineTree &tree, quint32 seed, int count, int topOdds)
+{
+    QRandomGenerator random(seed);
+    std::vector<OutlineNode *> nodes;
+    for (int i = 0; i < count; ++i) {
+        OutlineNode *parent = nodes.empty() || random.bounded(topOdds) == 0
+                                  ? nullptr
+                                  : nodes[random.bounded(int(nodes.size()))];
+        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
+    }
+}
+
 } // namespace
 
 class TestOutlineSearch : public QObject
@@ -44,6 +58,8 @@ private slots:
     void walksRoundFromTheStart();
     void countingStopsAtEveryMatchOnce();
     void previousNodeMirrorsNextNode();
+    void indexWalksFollowTheNodeWalks_data();
+    void indexWalksFollowTheNodeWalks();
 };
 
 // Checked against Qt's own letter tables: every byte whose character has a small letter with
@@ -198,14 +214,7 @@ void TestOutlineSearch::countingStopsAtEveryMatchOnce()
 void TestOutlineSearch::previousNodeMirrorsNextNode()
 {
     OutlineTree tree;
-    QRandomGenerator random(20);
-    std::vector<OutlineNode *> nodes;
-    for (int i = 0; i < 2000; ++i) {
-        OutlineNode *parent = nodes.empty() || random.bounded(8) == 0
-                                  ? nullptr
-                                  : nodes[random.bounded(int(nodes.size()))];
-        nodes.push_back(tree.AppendChild(parent, std::to_string(i)));
-    }
+    FillRandomly(tree, 20, 2000, 8);
     std::vector<OutlineNode *> forward;
     for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
         forward.push_back(node);
@@ -214,6 +223,48 @@ void TestOutlineSearch::previousNodeMirrorsNextNode()
         backward.push_back(node);
     std::reverse(backward.begin(), backward.end());
     QVERIFY(forward == backward);
+}
+
+void TestOutlineSearch::indexWalksFollowTheNodeWalks_data()
+{
+    // What the position index holds when the walks begin, and the position they are told the
+    // first node has (-1: unknown; any other is a wrong one).
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("firstPosition");
+    QTest::newRow("none") << "none" << -1;
+    QTest::newRow("whole") << "whole" << -1;
+    QTest::newRow("whole, told a wrong position") << "whole" << 7;
+    QTest::newRow("cut by a node added in the middle") << "added" << -1;
+    QTest::newRow("cut by a node deleted in the middle") << "deleted" << -1;
+}
+
+void TestOutlineSearch::indexWalksFollowTheNodeWalks()
+{
+    QFETCH(QString, index);
+    QFETCH(int, firstPosition);
+    OutlineTree tree;
+    FillRandomly(tree, 21, 500, 6);
+    if (index != "none")
+        tree.NodeAt(tree.NodeCount() - 1);
+    if (index == "added")
+        tree.AppendChild(tree.NodeAt(250), "added");
+    if (index == "deleted")
+        tree.DeleteNode(tree.NodeAt(250));
+
+    std::vector<OutlineNode *> expected;
+    for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
+        expected.push_back(node);
+    std::vector<OutlineNode *> forward;
+    int position = firstPosition;
+    for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextInOrder(node, position))
+        forward.push_back(node);
+    QVERIFY(forward == expected);
+    std::vector<OutlineNode *> backward;
+    position = firstPosition;
+    for (OutlineNode *node = tree.LastNode(); node; node = tree.PreviousInOrder(node, position))
+        backward.push_back(node);
+    std::reverse(backward.begin(), backward.end());
+    QVERIFY(backward == expected);
 }
 
 QTEST_APPLESS_MAIN(TestOutlineSearch)

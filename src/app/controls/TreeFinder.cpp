@@ -281,7 +281,15 @@ void TreeFinder::Show(vl::OutlineNode *match)
     view_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     if (tooDeep_)
         return;
+    // Centring the row scrolls sideways too, to the middle of the widest row: the author's
+    // sideways place stays unless it hides where the node's text starts.
+    QScrollBar &sideways = *view_.horizontalScrollBar();
+    const int across = sideways.value();
     view_.scrollTo(index, QAbstractItemView::PositionAtCenter);
+    sideways.setValue(across);
+    const int textStart = view_.visualRect(index).left();
+    if (textStart < 0 || textStart >= view_.viewport()->width())
+        sideways.setValue(across + textStart - view_.indentation());
     bar_->KeepClearOf(view_.visualRect(index));
 }
 

@@ -112,10 +112,11 @@ OutlineSearch OutlineSearch::Counting(const OutlineTree &tree, FoldedNeedle need
 // The next node of the walk, round the end of the tree when the walk goes round.
 OutlineNode *OutlineSearch::Step(OutlineNode *node)
 {
-    OutlineNode *next =
-        direction_ == Direction::Forward ? tree_->NextNode(node) : tree_->PreviousNode(node);
+    OutlineNode *next = direction_ == Direction::Forward ? tree_->NextInOrder(node, position_)
+                                                         : tree_->PreviousInOrder(node, position_);
     if (next == nullptr && goesRound_) {
         passedEnd_ = true;
+        position_ = -1;
         next = direction_ == Direction::Forward ? tree_->FirstNode() : tree_->LastNode();
     }
     return next;

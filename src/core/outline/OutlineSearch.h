@@ -81,6 +81,7 @@ private:
     Direction direction_ = Direction::Forward;
     bool goesRound_ = true;
     OutlineNode *node_ = nullptr; // the next to look at
+    int position_ = -1;           // node_'s in the tree's index, or -1 while unknown
     std::size_t offset_ = 0;      // in node_'s text, when it is searched in pieces
     long long left_ = 0;          // nodes still to look at
     OutlineNode *match_ = nullptr;

@@ -69,6 +69,12 @@ struct OutlineTree::Impl
                order[static_cast<size_t>(node->position_)] == node;
     }
 
+    // Whether the index holds node at position: read from the index alone, not the node.
+    bool HoldsAt(const OutlineNode *node, int position) const
+    {
+        return position >= 0 && position < valid && order[static_cast<size_t>(position)] == node;
+    }
+
     // Whatever changes under node keeps the index up to node itself.
     void KeepIndexThrough(const OutlineNode *node)
     {
@@ -80,6 +86,21 @@ struct OutlineTree::Impl
     {
         if (PositionKnown(node))
             valid = std::min(valid, node->position_);
+    }
+
+    // Index walks ask memory for the text this many positions on, and for the node twice as
+    // far: by the time the walk gets there, both have come in.
+    static constexpr int kFetchAhead = 8;
+
+    // step: kFetchAhead forwards, -kFetchAhead backwards.
+    void FetchAhead(int position, int step) const
+    {
+        const int text = position + step;
+        const int node = text + step;
+        if (text >= 0 && text < valid)
+            __builtin_prefetch(order[static_cast<size_t>(text)]->text_);
+        if (node >= 0 && node < valid)
+            __builtin_prefetch(order[static_cast<size_t>(node)]);
     }
 
     void ForgetIndex()
@@ -175,6 +196,40 @@ OutlineTree::Node OutlineTree::PreviousNode(Node node) const
     while (!at->children_.Empty())
         at = at->children_.At(at->children_.Count() - 1);
     return at;
+}
+
+OutlineTree::Node OutlineTree::NextInOrder(Node node, int &position) const
+{
+    const Impl &d = *d_;
+    if (!d.HoldsAt(node, position)) {
+        position = d.PositionKnown(node) ? node->position_ : -1;
+        // The index starts over at the first node; elsewhere it is not worth rebuilding.
+        if (position < 0 && d.valid == 0 && node == FirstNode())
+            position = NodeAt(0)->position_;
+        if (position < 0)
+            return NextNode(node);
+    }
+    if (++position >= d.count) {
+        position = -1;
+        return nullptr;
+    }
+    if (position >= d.valid)
+        return NodeAt(position); // one step further, kept in the index
+    d.FetchAhead(position, Impl::kFetchAhead);
+    return d.order[static_cast<size_t>(position)];
+}
+
+OutlineTree::Node OutlineTree::PreviousInOrder(Node node, int &position) const
+{
+    const Impl &d = *d_;
+    if (!d.HoldsAt(node, position))
+        position = d.PositionKnown(node) ? node->position_ : -1;
+    if (position < 0)
+        return PreviousNode(node);
+    if (--position < 0)
+        return nullptr;
+    d.FetchAhead(position, -Impl::kFetchAhead);
+    return d.order[static_cast<size_t>(position)];
 }
 
 OutlineTree::Node OutlineTree::LastNode() const

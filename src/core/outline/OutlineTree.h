@@ -59,6 +59,12 @@ public:
     Node PreviousNode(Node node) const;
     // The last node in pre-order; nullptr for an empty tree.
     Node LastNode() const;
+    // NextNode and PreviousNode through the position index where it holds node: a walk over
+    // the index reads one array instead of each node's relatives scattered in memory, and has
+    // the nodes and texts a few positions on fetched ahead. position: node's position when the
+    // caller knows it (else -1); set to the result's, or -1.
+    Node NextInOrder(Node node, int &position) const;
+    Node PreviousInOrder(Node node, int &position) const;
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
     // The children of parent, or the top-level nodes when parent is nullptr.
