@@ -472,8 +472,10 @@ private:
         readContent_ = expected_.readFile == SavedPath() ? savedContent_ : -1;
         changedSinceRead_ = false;
         editsPending_ = false;
-        // An editor still open may commit its text later.
-        editsUnknown_ = OpenEditor(*ui::TreeView1(*form_)) || OpenEditor(*ui::ObjectProps(*form_));
+        // An editor left open may commit its text later, even while a read throws its node
+        // away.
+        editsUnknown_ = editsUnknown_ || OpenEditor(*ui::TreeView1(*form_)) ||
+                        OpenEditor(*ui::ObjectProps(*form_));
     }
 
     void CheckNothingRunOnTheRead()
@@ -708,6 +710,7 @@ private:
         // Releasing F2 previews the entry; an error box about its picture takes the focus,
         // which closes the editor, and may commit its text.
         if (!closer_.texts.isEmpty()) {
+            Note("closed by a box");
             editsUnknown_ = true;
             return;
         }
@@ -724,10 +727,12 @@ private:
         // The user may leave the editor open and go on elsewhere (below the root, whose
         // text the checks follow).
         if (row.parent().isValid() && Chance(10)) {
+            Note("left open");
             editsUnknown_ = true;
             return;
         }
         const bool commit = Chance(80);
+        Note(commit ? "committed" : "given up");
         editsPending_ = editsPending_ || commit;
         QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
         // Return commits from the event loop, once the editor has had the key.
@@ -989,12 +994,15 @@ private:
     }
 
     // Whether the outline holds edits made in place. Once an editor was left open, a later
-    // step may have committed its text unseen: then the window's word is taken.
+    // step may have committed its text unseen: then the window's word is taken, and followed
+    // from there on, the editors being closed.
     bool EditsPending()
     {
         const bool pending = form_->Reloader().EditsPending();
         Expect(editsUnknown_ || pending == editsPending_,
                pending ? "edits pending that were not made" : "edits made are not pending");
+        editsPending_ = pending;
+        editsUnknown_ = false;
         return pending;
     }
 
