@@ -32,6 +32,12 @@ void PictureHints::Forget()
     hints_.clear();
 }
 
+void PictureHints::Recheck()
+{
+    resolver_ = vl::PicturePathResolver();
+    hints_.clear();
+}
+
 const std::optional<PictureHints::Hint> &PictureHints::HintOf(const vl::OutlineNode &node) const
 {
     static const std::optional<Hint> none;
@@ -74,4 +80,10 @@ const std::string &PictureHints::FileOf(const vl::OutlineNode &node) const
     static const std::string none;
     const std::optional<Hint> &hint = HintOf(node);
     return hint ? hint->file : none;
+}
+
+bool PictureHints::IsMissing(const vl::OutlineNode &node) const
+{
+    const std::optional<Hint> &hint = HintOf(node);
+    return hint && hint->missing;
 }

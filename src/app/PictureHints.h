@@ -25,6 +25,9 @@ public:
     void NoteNodesBefore(const vl::OutlineTree &objectProps, const std::string &themeDir);
     // The tree's nodes were replaced: what was noted refers to nodes that are gone.
     void Forget();
+    // A picture was made or removed since the entries were looked up: each is looked up again
+    // when it is next shown, against the disk as it is then.
+    void Recheck();
 
     // Whether the node is an image entry of the last Add Properties.
     bool IsEntry(const vl::OutlineNode &node) const;
@@ -33,6 +36,10 @@ public:
     // Where the picture of an image entry was found (bytes), or empty when the node is no
     // entry or its picture is missing.
     const std::string &FileOf(const vl::OutlineNode &node) const;
+    // Whether the node is an image entry whose picture was not found.
+    bool IsMissing(const vl::OutlineNode &node) const;
+    // The folder the entries' pictures are looked for from (bytes).
+    const std::string &PictureFolder() const { return themeDir_; }
 
 private:
     struct Hint

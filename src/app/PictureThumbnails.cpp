@@ -4,7 +4,9 @@
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 
+#include "core/analysis/ImageEntry.h"
 #include "core/text/FileNameText.h"
+#include "core/text/PicturePath.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,7 +28,7 @@ constexpr int kResultsPerBatch = 64;
 
 } // namespace
 
-PictureThumbnails::PictureThumbnails(THETreeView &tree, const PictureHints &hints)
+PictureThumbnails::PictureThumbnails(THETreeView &tree, PictureHints &hints)
     : tree_(tree), hints_(hints), pool_(new QThreadPool), inbox_(std::make_shared<Inbox>()),
       cache_(kCacheBytes)
 {
@@ -153,10 +155,16 @@ void PictureThumbnails::LookAtRows()
     }
 
     QSet<QByteArray> wanted;
+    std::vector<std::string> missing;
     for (size_t at = 0; at < rows.size(); ++at) {
         const vl::OutlineNode *node = model.NodeOf(rows[at]);
         if (node == nullptr)
             continue;
+        if (at < shown.size() && hints_.IsMissing(*node)) {
+            rows_.emplace_back(rows[at], QByteArray());
+            missing.push_back(vl::ImageFileName(std::string(node->Text())));
+            continue;
+        }
         const std::string &path = hints_.FileOf(*node);
         if (path.empty())
             continue;
@@ -182,6 +190,33 @@ void PictureThumbnails::LookAtRows()
         if (!wanted.contains(pending.key()))
             pending->wanted->store(false);
     }
+    LookForMissing(std::move(missing));
+}
+
+void PictureThumbnails::LookForMissing(std::vector<std::string> names)
+{
+    if (names.empty() || lookingForMissing_ ||
+        (missingLooked_.isValid() && !missingLooked_.hasExpired(kCheckAfterMs)))
+        return;
+    lookingForMissing_ = true;
+    missingLooked_.start();
+    std::shared_ptr<Inbox> inbox = inbox_;
+    pool_->start([inbox, folder = hints_.PictureFolder(), names = std::move(names)] {
+        Result result;
+        result.ran = result.lookedForMissing = true;
+        // A resolver of its own: it lists the folders as they are now.
+        vl::PicturePathResolver resolver;
+        for (const std::string &name : names) {
+            if (resolver.Locate(folder, name).found != vl::PictureFound::Not) {
+                result.appeared = true;
+                break;
+            }
+        }
+        const std::lock_guard<std::mutex> lock(inbox->mutex);
+        inbox->results.push_back(std::move(result));
+    });
+    if (!inboxTimer_.isActive())
+        inboxTimer_.start();
 }
 
 void PictureThumbnails::Start(const QByteArray &file, const QString &shown, bool checkOnly)
@@ -220,8 +255,17 @@ void PictureThumbnails::TakeResults()
         inbox_->results.erase(inbox_->results.begin(), inbox_->results.begin() + count);
     }
     QSet<QByteArray> changed;
+    bool everyRow = false;
     bool again = false;
     for (Result &result : results) {
+        if (result.lookedForMissing) {
+            lookingForMissing_ = false;
+            if (result.appeared) {
+                hints_.Recheck();
+                everyRow = again = true;
+            }
+            continue;
+        }
         const auto pending = pending_.find(result.file);
         const bool stillWanted = pending != pending_.end() && pending->wanted->load();
         if (pending != pending_.end())
@@ -232,17 +276,7 @@ void PictureThumbnails::TakeResults()
             continue;
         }
         if (result.checkOnly) {
-            Thumbnail *thumbnail = cache_.object(result.file);
-            if (thumbnail == nullptr)
-                continue;
-            if (thumbnail->stamp == result.decoded.stamp) {
-                thumbnail->checked.start();
-            } else {
-                // Saved again since it was made: make it again.
-                cache_.remove(result.file);
-                changed.insert(result.file);
-                again = true;
-            }
+            again = TakeCheck(result, changed, everyRow) || again;
             continue;
         }
         auto thumbnail = std::make_unique<Thumbnail>();
@@ -256,37 +290,60 @@ void PictureThumbnails::TakeResults()
         cache_.insert(result.file, thumbnail.release(), cost);
         changed.insert(result.file);
     }
-    if (!changed.isEmpty()) {
-        // One notice for each run of siblings: the view measures its rows again on every one.
-        struct Span
-        {
-            QModelIndex parent;
-            int first, last;
-        };
-        std::vector<Span> spans;
-        for (const auto &[row, file] : rows_) {
-            if (!row.isValid() || !changed.contains(file))
-                continue;
-            const QModelIndex parent = row.parent();
-            auto span = std::find_if(spans.begin(), spans.end(),
-                                     [&parent](const Span &s) { return s.parent == parent; });
-            if (span == spans.end())
-                spans.push_back(Span{parent, row.row(), row.row()});
-            else
-                *span =
-                    Span{parent, std::min(span->first, row.row()), std::max(span->last, row.row())};
-        }
-        OutlineModel &model = tree_.Model();
-        for (const Span &span : spans)
-            emit model.dataChanged(model.index(span.first, 0, span.parent),
-                                   model.index(span.last, 0, span.parent),
-                                   {Qt::DecorationRole, Qt::ToolTipRole});
-    }
+    Refresh(changed, everyRow);
     if (again)
         Schedule();
-    if (pending_.isEmpty()) {
+    if (pending_.isEmpty() && !lookingForMissing_) {
         const std::lock_guard<std::mutex> lock(inbox_->mutex);
         if (inbox_->results.empty())
             inboxTimer_.stop();
     }
+}
+
+bool PictureThumbnails::TakeCheck(const Result &result, QSet<QByteArray> &changed, bool &everyRow)
+{
+    Thumbnail *thumbnail = cache_.object(result.file);
+    if (thumbnail == nullptr)
+        return false;
+    if (thumbnail->stamp == result.decoded.stamp) {
+        thumbnail->checked.start();
+        return false;
+    }
+    // Saved again since it was made: made again. Gone: missing, as if never there.
+    if (!result.decoded.stamp.exists) {
+        hints_.Recheck();
+        everyRow = true;
+    }
+    cache_.remove(result.file);
+    changed.insert(result.file);
+    return true;
+}
+
+void PictureThumbnails::Refresh(const QSet<QByteArray> &changed, bool everyRow)
+{
+    if (changed.isEmpty() && !everyRow)
+        return;
+    // One notice for each run of siblings: the view measures its rows again on every one.
+    struct Span
+    {
+        QModelIndex parent;
+        int first, last;
+    };
+    std::vector<Span> spans;
+    for (const auto &[row, file] : rows_) {
+        if (!row.isValid() || !(everyRow || changed.contains(file)))
+            continue;
+        const QModelIndex parent = row.parent();
+        auto span = std::find_if(spans.begin(), spans.end(),
+                                 [&parent](const Span &s) { return s.parent == parent; });
+        if (span == spans.end())
+            spans.push_back(Span{parent, row.row(), row.row()});
+        else
+            *span = Span{parent, std::min(span->first, row.row()), std::max(span->last, row.row())};
+    }
+    OutlineModel &model = tree_.Model();
+    for (const Span &span : spans)
+        emit model.dataChanged(model.index(span.first, 0, span.parent),
+                               model.index(span.last, 0, span.parent),
+                               {Qt::DecorationRole, Qt::ToolTipRole});
 }

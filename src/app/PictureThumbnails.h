@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class PictureHints;
@@ -29,7 +31,9 @@ class OutlineNode;
 // Thumbnails of the pictures the image entries of a tree name. They are decoded on a worker,
 // never on the window's thread, only for the rows on screen and a page around them, and
 // kept by picture path in a cache bounded in bytes. A picture shown again is checked on the
-// worker against the stamp its thumbnail was made from, and made again when it changed.
+// worker against the stamp its thumbnail was made from, and made again when it changed; one
+// gone since shows the warning of a missing picture. The pictures of the entries on screen that
+// were missing are looked for again on the worker, at most once a second, and shown once made.
 class PictureThumbnails : public QObject
 {
     Q_OBJECT
@@ -38,7 +42,7 @@ public:
     // A shown thumbnail older than this is checked against its file again.
     static constexpr int kCheckAfterMs = 1000;
 
-    PictureThumbnails(THETreeView &tree, const PictureHints &hints);
+    PictureThumbnails(THETreeView &tree, PictureHints &hints);
     ~PictureThumbnails() override;
 
     // The decoration of an image entry whose picture was found: its thumbnail, the warning
@@ -68,6 +72,8 @@ private:
         QByteArray file;
         bool ran = false;       // false: dropped before it started, as no longer wanted
         bool checkOnly = false; // a stamp taken, no picture decoded
+        bool lookedForMissing = false;
+        bool appeared = false; // one of the missing pictures looked for is there now
         DecodedThumbnail decoded;
     };
     // Where the jobs leave their results: it outlives the window if a job does.
@@ -83,11 +89,18 @@ private:
 
     void LookAtRows();
     void Start(const QByteArray &file, const QString &shown, bool checkOnly);
+    // Looks on the worker whether any of these pictures (names as the entries write them) is
+    // there now; not while a look is out, nor within a second of the last.
+    void LookForMissing(std::vector<std::string> names);
     void TakeResults();
+    // A stamp taken of a shown picture; returns whether the rows are to be looked at again.
+    bool TakeCheck(const Result &result, QSet<QByteArray> &changed, bool &everyRow);
+    // Tells the view of the rows whose pictures changed (every row looked at: all of them).
+    void Refresh(const QSet<QByteArray> &changed, bool everyRow);
     const Thumbnail *CachedFor(const vl::OutlineNode &node) const;
 
     THETreeView &tree_;
-    const PictureHints &hints_;
+    PictureHints &hints_;
     QThreadPool *pool_;
     std::shared_ptr<Inbox> inbox_;
     QCache<QByteArray, Thumbnail> cache_;
@@ -97,5 +110,7 @@ private:
     QTimer soon_;
     QTimer inboxTimer_;
     QTimer recheck_;
+    QElapsedTimer missingLooked_;
+    bool lookingForMissing_ = false;
     QPixmap blank_;
 };

@@ -10,8 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ private slots:
     void filterOffersIniFiles();
     void fileListMatchesMaskIgnoringCase();
     void everyChangeOfCurrentFileClicks();
+    void focusAloneClicksNothing();
     void folderListShowsAncestorsAndSubFolders();
     void openingAnEntryChangesFolder();
     void missingFolderFails();
@@ -94,6 +97,36 @@ void TestFileBrowser::everyChangeOfCurrentFileClicks()
     list.SetDirectory(vl::FileNameBytes(dir_->path()));
     QCOMPARE(clicks.count(), 2);
     QVERIFY(list.FileName().isEmpty());
+}
+
+// Coming into the list by Tab, or back from a menu, reads no theme: only a click or a key
+// chooses one.
+void TestFileBrowser::focusAloneClicksNothing()
+{
+    Touch("one.INI");
+    Touch("two.INI");
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *list = new FileListBox(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(other);
+    layout->addWidget(list);
+    list->SetMask("*.INI");
+    list->SetDirectory(vl::FileNameBytes(dir_->path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy clicks(list, &FileListBox::FileClicked);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::PopupFocusReason}) {
+        other->setFocus(Qt::OtherFocusReason);
+        list->setFocus(reason);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(list->currentRow(), -1);
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0).first().value<std::string>(),
+             vl::FileNameBytes(dir_->filePath("one.INI")));
 }
 
 void TestFileBrowser::folderListShowsAncestorsAndSubFolders()

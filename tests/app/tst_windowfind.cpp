@@ -4,6 +4,7 @@
 #include "app/controls/THETreeView.h"
 #include "app/controls/TreeFinder.h"
 #include "core/text/Windows1252.h"
+#include "support/FindField.h"
 #include "support/MessageBoxCloser.h"
 #include "support/TestSupport.h"
 #include "support/WhenShown.h"
@@ -32,30 +33,6 @@ const QByteArray kTheme = "OBJECT\r\nOBJID Clock\r\nPARENTID 0\r\nCOMMENTS\r\nsh
                           "OBJECT\r\nOBJID Street\xDF\r\nPARENTID 0\r\n!OBJECT\r\n"
                           "OBJECT\r\nOBJID GRASS\r\nPARENTID 0\r\n!OBJECT\r\n"
                           "OBJECT\r\nOBJID What?\r\nPARENTID 0\r\n!OBJECT\r\n";
-
-TreeFinder &FinderOf(THETreeView *tree)
-{
-    TreeFinder *finder = tree->findChild<TreeFinder *>();
-    if (finder == nullptr)
-        qFatal("The tree has no finder");
-    return *finder;
-}
-
-FindBar &BarOf(THETreeView *tree)
-{
-    return FinderOf(tree).Bar();
-}
-
-// Types text as a keyboard would, letters beyond Latin-1 included.
-void Type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 QString CurrentText(THETreeView *tree)
 {

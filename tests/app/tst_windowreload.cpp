@@ -96,14 +96,6 @@ bool WaitForReload(QSignalSpy &spy, int count = 1)
     return QTest::qWaitFor([&] { return spy.count() >= count; }, 20000);
 }
 
-// F5 as the author presses it; a box closed before may have left the window inactive.
-void PressF5(TForm1 &form)
-{
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_F5);
-}
-
 QAbstractButton *ButtonOf(QMessageBox &box, const QString &text)
 {
     for (QAbstractButton *button : box.buttons()) {
@@ -242,7 +234,7 @@ void TestWindowReload::replaysWhatWasRun()
     if (byHand) {
         form.Reloader().SetFollowing(false);
         QVERIFY(SaveByRename(Theme(), ClockThemeWithBell()));
-        PressF5(form);
+        QVERIFY(PressF5(form));
     } else {
         QVERIFY(SaveByRename(Theme(), ClockThemeWithBell()));
     }
@@ -286,7 +278,7 @@ void TestWindowReload::failedAnalyseIsRunAgain()
     QVERIFY(!ui::Analyse(form)->isEnabled());
 
     // F5 shows the box as a click would.
-    PressF5(form);
+    QVERIFY(PressF5(form));
     QVERIFY(WaitForReload(reloads, 3));
     QCOMPARE(closer.texts.size(), 2);
     QCOMPARE(closer.texts.first(), closer.texts.last());
@@ -345,14 +337,14 @@ void TestWindowReload::editsAreNeverDroppedWithoutAsking()
     QVERIFY(Shows(tree, "Hand edited"));
 
     // F5 asks; the closer keeps the edits.
-    PressF5(form);
+    QVERIFY(PressF5(form));
     QCOMPARE(closer.texts, QStringList{"The outline holds edits made in place. Read the theme "
                                        "file again and lose them?"});
     QCOMPARE(reloads.count(), 0);
     QVERIFY(Shows(tree, "Hand edited"));
 
     closer.SetHook([](QMessageBox &box) { ButtonOf(box, "Reload")->click(); });
-    PressF5(form);
+    QVERIFY(PressF5(form));
     QVERIFY(WaitForReload(reloads));
     QVERIFY(!Shows(tree, "Hand edited"));
     QVERIFY(Shows(tree, "Bell (rings)"));
@@ -516,7 +508,7 @@ void TestWindowReload::followFileChangesIsKept()
     QTest::qWait(500);
     QCOMPARE(reloads.count(), 0);
     // F5 reloads whatever the setting.
-    PressF5(form);
+    QVERIFY(PressF5(form));
     QVERIFY(WaitForReload(reloads));
     QVERIFY(Shows(ui::TreeView1(form), "Bell (rings)"));
 

@@ -4,6 +4,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/WindowControls.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QIcon>
@@ -23,6 +24,7 @@ private slots:
     void entryShowsItsPictureOrWhy_data();
     void entryShowsItsPictureOrWhy();
     void rewrittenPictureIsMadeAgain();
+    void pictureMadeOrRemovedLaterIsSeen();
 
 private:
     QString ThemeDir() const { return home_.filePath("CurrentTheme"); }
@@ -162,6 +164,32 @@ void TestWindowThumbnails::rewrittenPictureIsMadeAgain()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE_WITH_TIMEOUT(aspect(0), QString("tall"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(aspect(1), QString("tall"), 20000);
+}
+
+// The author makes the picture an entry names after Add Properties, then removes it again,
+// with the window active beside the image editor: nothing to click for either.
+void TestWindowThumbnails::pictureMadeOrRemovedLaterIsSeen()
+{
+    const QString path = ThemeDir() + "/later.bmp";
+    QFile::remove(path);
+    TForm1 form;
+    ShowEntries(form, "IMAGEFILE later.bmp\r\n");
+    QVERIFY(MakeActive(form));
+    const auto shown = [&form, this] { return Kind(Entry(form, 0).data(Qt::DecorationRole)); };
+    const auto tooltip = [&form, this] { return Entry(form, 0).data(Qt::ToolTipRole).toString(); };
+    QCOMPARE(shown(), QString("warning"));
+    QVERIFY2(tooltip().endsWith("\n" + path), qPrintable(tooltip()));
+
+    WriteFileBytes(path, EncodedPicture({40, 20}));
+    // "WxH": a thumbnail, of the picture's shape.
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(u'x'), 20000);
+    const QPixmap thumbnail = Entry(form, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(thumbnail.width(), 2 * thumbnail.height());
+    QVERIFY2(!tooltip().contains(path), qPrintable(tooltip()));
+
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QString("warning"), 20000);
+    QVERIFY2(tooltip().endsWith("\n" + path), qPrintable(tooltip()));
 }
 
 QTEST_MAIN(TestWindowThumbnails)

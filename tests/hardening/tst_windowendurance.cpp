@@ -1,33 +1,43 @@
 // Long random use of the main window. Seeded runs of what a user does (choosing theme files,
 // awkward ones among them; Analyse, Add Properties and Export; moving through, expanding and
-// editing both outlines; setting sort types; resizing; opening folders; dropping files and
-// folders; closing the window, also in the middle of a command) check the window's rules
+// editing both outlines; finding in them; saving the theme read, F5 and following its file
+// or not; setting sort types; resizing; opening folders; dropping files and folders; closing
+// the window, also in the middle of a command) check the window's rules
 // after every step: the buttons' states, the cursor, the roots of both outlines and what the
 // views show of them, the status texts, the export, what goes to the desktop, no box left
 // open. A failure names the seed and the step; VL_ENDURANCE_SEED=S VL_ENDURANCE_STEPS=N
 // replays that run alone.
 #include "app/CommandRunner.h"
 #include "app/TForm1.h"
+#include "app/ThemeReloader.h"
 #include "app/controls/DirectoryListBox.h"
 #include "app/controls/FileListBox.h"
+#include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/desktop/AppSettings.h"
 #include "core/analysis/ImageEntry.h"
 #include "core/text/Windows1252.h"
 #include "layout/TLayoutPanel.h"
 #include "support/DragAndDrop.h"
+#include "support/FindField.h"
 #include "support/MessageBoxCloser.h"
 #include "support/OutlineText.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/ThemeSaves.h"
+#include "support/WhenShown.h"
 #include "support/WindowControls.h"
+#include "support/WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,10 +131,19 @@ QList<ThemeFile> ThemeFiles()
          "OBJECT\nOBJID Unix\nPARENTID 0\nIMAGEFILE clock.bmp\n!OBJECT\n",
          {"List index out of bounds (4)", false}},
         {"Binary.INI", BinaryBytes(), {}},
+        // Saved again and again by the author's editor: its contents are those of the files
+        // named in kSavedContents, in turn.
+        {"Saved.INI", clock, {}},
     };
 }
 
-// Every text a command shows in either status panel.
+// What the theme that the author saves holds in turn: the bytes of these files, each of
+// another size, so that a save in place within one tick of the file system's clock still
+// shows.
+const char *const kSavedContents[] = {"Clock.INI", "Pictures.INI", "Unclosed.INI", "LineFeeds.INI",
+                                      "Duplicates.INI"};
+
+// Every text a command or a reload shows in either status panel.
 const QRegularExpression kStatus0(
     "^(|Reading Theme File\\.\\.\\.|Theme File Read!|Analysing\\.\\.\\.|"
     "Adding Parent Objects To Tree\\.\\.\\.|Adding Level \\d+ objects\\.\\.\\.|"
@@ -135,13 +154,22 @@ const QRegularExpression kStatus1(
     "^(|Object : \\d+|Getting List Of Parents\\.\\.\\.|Adding Child Objects\\.\\.\\.|"
     "Object : \\d+ of \\d+|All Objects Updated!|Adding for [\\s\\S]*|"
     "Left click on a bitmap to view it\\. Then right click to edit\\.|"
+    "Reloaded at \\d\\d:\\d\\d:\\d\\d(: [\\s\\S]*)?|"
+    "The theme file has changed: F5 reads it again \\(the edits made in the outline are then "
+    "lost\\)|"
     // Why a command failed, in the words of the problems report.
     "Line \\d+: [\\s\\S]* \\[(lf-line-ends|end-of-text|objid-at-end|unclosed-object)\\])$");
 const QString kImagesHint = "Left click on a bitmap to view it. Then right click to edit.";
+const QRegularExpression kReloadNote("^Reloaded at \\d\\d:\\d\\d:\\d\\d(?:: ([\\s\\S]*))?$");
+const QString kConfirmReload =
+    "The outline holds edits made in place. Read the theme file again and lose them?";
 // Error boxes a command may end with.
 const QString kListError = "^List index out of bounds \\(\\d+\\)$";
 // Add Properties after a failed analysis finds fewer nodes in ObjectProps than in TreeView1.
 const QString kImageListErrors = "^(List index out of bounds \\(\\d+\\)|Invalid index)$";
+// The same in the note of a reload, with the cause when the window can tell it.
+const QRegularExpression kReloadedImageListError(
+    "^(List index out of bounds \\(\\d+\\)|Invalid index)( \\([\\s\\S]*\\))?$");
 const QString kPictureErrors = "^(Cannot open file .*|Bitmap image is not valid|"
                                "Unknown picture file extension \\(\\..*\\))$";
 
@@ -185,6 +213,10 @@ enum class Action
     Drop,
     CloseDuringCommand,
     Close,
+    SaveTheme,
+    Find,
+    Reload,
+    ToggleFollow,
 };
 
 struct WeightedAction
@@ -215,6 +247,10 @@ const WeightedAction kActions[] = {
     {Action::Drop, 3, "drop"},
     {Action::CloseDuringCommand, 2, "close during a command"},
     {Action::Close, 1, "close"},
+    {Action::SaveTheme, 1, "save the theme"},
+    {Action::Find, 3, "find in a tree"},
+    {Action::Reload, 2, "F5"},
+    {Action::ToggleFollow, 1, "follow file changes or not"},
 };
 
 // One seeded run of random steps on a window that is reopened whenever it was closed.
@@ -224,7 +260,11 @@ public:
     EnduranceRun(const QString &root, const QList<ThemeFile> &files, quint32 seed)
         : root_(root), files_(files), random_(seed)
     {
-        closer_.SetHook([this](QMessageBox &) { ActWhileBoxIsUp(); });
+        // Each run starts from the same theme and setting, so that a seed replays alone.
+        WriteFileBytes(SavedPath(), SavedBytes(0));
+        QSettings(AppSettings::Path(), QSettings::IniFormat)
+            .setValue("Window/FollowFileChanges", true);
+        closer_.SetHook([this](QMessageBox &box) { ActWhileBoxIsUp(box); });
         OpenWindow();
     }
 
@@ -239,11 +279,18 @@ public:
         recentActions_.append(chosen.name);
         if (recentActions_.size() > 10)
             recentActions_.removeFirst();
+        current_ = chosen.action;
         Do(chosen.action);
+        if (savedDuringBox_) {
+            savedDuringBox_ = false;
+            Note("(the theme saved meanwhile)");
+            AfterSave();
+        }
         // What the event loop does between two steps of a user: paint, lay out.
         QCoreApplication::processEvents();
         CheckBoxes();
         CheckWindow();
+        Expect(reloads_ == expectedReloads_, "the theme was read again unasked");
         return failure_;
     }
     // Adds a detail to the step's entry in the recent steps.
@@ -254,6 +301,27 @@ public:
 
 private:
     QString ThemeDir() const { return root_ + "/CurrentTheme"; }
+    QString SavedPath() const { return ThemeDir() + "/Saved.INI"; }
+
+    const ThemeFile &FileNamed(const QString &name)
+    {
+        for (const ThemeFile &file : files_) {
+            if (file.name == name)
+                return file;
+        }
+        qFatal("No theme file %s", qPrintable(name));
+    }
+
+    QByteArray SavedBytes(int content) { return FileNamed(kSavedContents[content]).bytes; }
+
+    // What the theme is saved with next: never what it holds.
+    QByteArray NextSavedBytes()
+    {
+        savedContent_ = (savedContent_ + 1) % int(std::size(kSavedContents));
+        return SavedBytes(savedContent_);
+    }
+
+    QString Status(int panel) const { return ui::StatusBar1(*form_)->PanelText(panel); }
 
     int Random(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
     bool Chance(int percent) { return Random(100) < percent; }
@@ -290,6 +358,12 @@ private:
     void OpenWindow()
     {
         form_ = std::make_unique<TForm1>();
+        form_->Reloader().Watch().SetQuietPeriod(10);
+        QObject::connect(&form_->Reloader(), &ThemeReloader::Reloaded, form_.get(),
+                         [this] { ++reloads_; });
+        reloads_ = expectedReloads_ = 0;
+        ran_.clear();
+        editsPending_ = editsUnknown_ = changedSinceRead_ = false;
         form_->SetDocumentOpener([this](const QString &file, const QString &folder) {
             launches_.append({file, folder});
         });
@@ -346,6 +420,14 @@ private:
             return CloseDuringCommand();
         case Action::Close:
             return Close();
+        case Action::SaveTheme:
+            return SaveTheme();
+        case Action::Find:
+            return FindInTree();
+        case Action::Reload:
+            return ReloadByHand();
+        case Action::ToggleFollow:
+            return ToggleFollow();
         }
     }
 
@@ -375,15 +457,43 @@ private:
 
     void FileRead()
     {
-        expected_.analyse = true;
         expected_.readFile = ui::FileListBox1(*form_)->FileName();
         Note(QFileInfo(expected_.readFile).fileName());
-        Expect(ui::StatusBar1(*form_)->PanelText(0) == "Theme File Read!",
-               "no closing text of the read");
+        ran_.clear();
+        ThemeWasRead();
+        CheckNothingRunOnTheRead();
+    }
+
+    // What a read leaves, also the read of a reload: nothing edited, nothing changed since.
+    void ThemeWasRead()
+    {
+        expected_.analyse = true;
+        expected_.cursor = vl::CursorShape::Arrow;
+        readContent_ = expected_.readFile == SavedPath() ? savedContent_ : -1;
+        changedSinceRead_ = false;
+        editsPending_ = false;
+        // An editor left open may commit its text later, even while a read throws its node
+        // away.
+        editsUnknown_ = editsUnknown_ || OpenEditor(*ui::TreeView1(*form_)) ||
+                        OpenEditor(*ui::ObjectProps(*form_));
+    }
+
+    void CheckNothingRunOnTheRead()
+    {
+        Expect(Status(0) == "Theme File Read!", "no closing text of the read");
         Expect(form_->Workspace().ObjectOutline.NodeCount() == 1,
                "TreeView1 not cut back to its root");
         Expect(form_->Workspace().ParentLines.Count() == 0, "ObjectList not emptied");
-        expected_.cursor = vl::CursorShape::Arrow;
+    }
+
+    // The commands run since the theme was read, each once, which a reload runs again:
+    // Analyse makes ObjectProps anew, so what Add Properties did before it is gone.
+    void Ran(ReloadHost::Step step)
+    {
+        if (step == ReloadHost::Step::Analyse)
+            ran_.clear();
+        if (std::find(ran_.begin(), ran_.end(), step) == ran_.end())
+            ran_.push_back(step);
     }
 
     void ClickAnalyse()
@@ -393,63 +503,76 @@ private:
         if (!enabled)
             return;
         allowedErrors_ = kListError;
-        expected_.analyse = false;
+        Ran(ReloadHost::Step::Analyse);
         const AnalyseEnd end = AnalyseEndOf(expected_.readFile);
         Note(end.error.isEmpty() ? "completes" : "fails");
         Expect(closer_.texts == (end.error.isEmpty() ? QStringList() : QStringList{end.error}),
                "Analyse ended with: " + closer_.texts.join(" | "));
+        if (Analysed(end, Outline(form_->Workspace().PropertyOutline))) {
+            Expect(Status(0) == "Search Completed!" && Status(1) == "All Objects Updated!",
+                   "no closing texts of Analyse");
+        }
+    }
+
+    // The rules after Analyse ended as end says; props: ObjectProps as Analyse left it.
+    // Returns whether it completed.
+    bool Analysed(const AnalyseEnd &end, const std::vector<std::string> &props)
+    {
+        expected_.analyse = false;
         if (!end.error.isEmpty()) {
             // The copy, the buttons of its end and the default cursor are not made.
             expected_.sort = expected_.sort || end.afterTreeBuilder;
             expected_.cursor = vl::CursorShape::Busy;
-            return;
+            return false;
         }
         expected_.cursor = vl::CursorShape::Default;
         expected_.exportFile = expected_.addProperties = expected_.sort = true;
-        Expect(ui::StatusBar1(*form_)->PanelText(0) == "Search Completed!" &&
-                   ui::StatusBar1(*form_)->PanelText(1) == "All Objects Updated!",
-               "no closing texts of Analyse");
         // The copy cuts texts to 255 characters; only the root's, edited by the user, is
         // that long.
         const std::vector<std::string> outline = Outline(form_->Workspace().ObjectOutline);
         std::vector<std::string> copy = outline;
         copy.front().resize(std::min<size_t>(copy.front().size(), 255));
         expected_.propsRoot = vl::DecodeWindows1252(copy.front());
-        Expect(Outline(form_->Workspace().PropertyOutline) == copy, "ObjectProps is no copy");
-        // The same file gives the same outline, whatever happened before; the objects hang
+        Expect(props == copy, "ObjectProps is no copy");
+        // The same bytes give the same outline, whatever happened before; the objects hang
         // under every node of their parent's name, the root too when the user named it so.
-        const auto known =
-            outlines_.emplace(std::pair(expected_.readFile, outline.front()), outline);
-        Expect(known.first->second == outline, "another outline of " + expected_.readFile);
+        const QString bytes = expected_.readFile +
+                              (readContent_ < 0 ? QString() : "#" + QString::number(readContent_));
+        const auto known = outlines_.emplace(std::pair(bytes, outline.front()), outline);
+        Expect(known.first->second == outline, "another outline of " + bytes);
+        return true;
     }
 
     AnalyseEnd AnalyseEndOf(const QString &path)
     {
-        const QString name = QDir(ThemeDir()).relativeFilePath(path);
-        for (const ThemeFile &file : files_) {
-            if (file.name == name)
-                return file.analyse;
-        }
-        Expect(false, "no theme file " + name);
-        return {};
+        if (path == SavedPath())
+            return FileNamed(kSavedContents[readContent_]).analyse;
+        return FileNamed(QDir(ThemeDir()).relativeFilePath(path)).analyse;
     }
 
     void ClickAddProperties()
     {
         const bool enabled = ui::AddProperties(*form_)->isEnabled();
         QTest::mouseClick(ui::AddProperties(*form_), Qt::LeftButton);
-        const std::vector<std::string> &before = propsAtCommandStart_;
         if (!enabled)
             return;
         allowedErrors_ = kImageListErrors;
+        Ran(ReloadHost::Step::AddProperties);
         if (!closer_.texts.isEmpty())
             return;
+        PropertiesAdded();
+        Expect(Status(1) == kImagesHint, "no hint after Add Properties");
+    }
+
+    // The rules after Add Properties completed.
+    void PropertiesAdded()
+    {
+        const std::vector<std::string> &before = propsAtCommandStart_;
         expected_.addProperties = false;
-        const QString status = ui::StatusBar1(*form_)->PanelText(0);
+        const QString status = Status(0);
         static const QRegularExpression found("^(\\d+) Images found!$");
         const QRegularExpressionMatch match = found.match(status);
         Expect(match.hasMatch(), "no image count: " + status);
-        Expect(ui::StatusBar1(*form_)->PanelText(1) == kImagesHint, "no hint after Add Properties");
         // What was added is the image entries, and only them.
         std::multiset<std::string> added;
         for (const std::string &line : Outline(form_->Workspace().PropertyOutline))
@@ -585,9 +708,12 @@ private:
         QTest::keyClick(&view, Qt::Key_F2);
         QLineEdit *editor = OpenEditor(view);
         // Releasing F2 previews the entry; an error box about its picture takes the focus,
-        // which closes the editor.
-        if (!closer_.texts.isEmpty())
+        // which closes the editor, and may commit its text.
+        if (!closer_.texts.isEmpty()) {
+            Note("closed by a box");
+            editsUnknown_ = true;
             return;
+        }
         Expect(editor != nullptr, "F2 opens no editor");
         if (editor == nullptr)
             return;
@@ -600,9 +726,14 @@ private:
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, character, {});
         // The user may leave the editor open and go on elsewhere (below the root, whose
         // text the checks follow).
-        if (row.parent().isValid() && Chance(10))
+        if (row.parent().isValid() && Chance(10)) {
+            Note("left open");
+            editsUnknown_ = true;
             return;
+        }
         const bool commit = Chance(80);
+        Note(commit ? "committed" : "given up");
+        editsPending_ = editsPending_ || commit;
         QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
         // Return commits from the event loop, once the editor has had the key.
         QCoreApplication::processEvents();
@@ -628,16 +759,21 @@ private:
         return nullptr;
     }
 
-    QString RandomNodeText()
+    static const QStringList &NodeWords()
     {
         static const QStringList words = {
             "Theme",  "Clock", "Twin", "IMAGEFILE clock.bmp", "IMAGEFILE broken.bmp",
             "(note)", "OBJID", "x"};
+        return words;
+    }
+
+    QString RandomNodeText()
+    {
         static const QString others[] = {"\u20ac", "\u00e9", "\u0101", "\u4e2d"};
         QString text;
         const int parts = Chance(5) ? 40 + Random(20) : Random(4);
         for (int i = 0; i < parts; ++i) {
-            text += (i > 0 && Chance(50) ? " " : "") + words[Random(words.size())];
+            text += (i > 0 && Chance(50) ? " " : "") + NodeWords()[Random(NodeWords().size())];
             if (Chance(10))
                 text += others[Random(std::size(others))];
         }
@@ -734,8 +870,16 @@ private:
     }
 
     // Runs while a command shows a box: input to the window is ignored meanwhile.
-    void ActWhileBoxIsUp()
+    void ActWhileBoxIsUp(QMessageBox &box)
     {
+        if (box.text() == kConfirmReload) {
+            Expect(pressingF5_, "the window asks about edits unasked");
+            for (QAbstractButton *button : box.buttons()) {
+                if (dropEdits_ && button->text() == "Reload")
+                    button->click();
+            }
+            return;
+        }
         Expect(form_->Runner().IsRunning(), "a box outside a command");
         if (closeWhileBoxIsUp_) {
             form_->close();
@@ -754,6 +898,266 @@ private:
         // Resizing is no input: the layout follows while the command runs.
         if (Chance(10))
             Resize();
+        // The author saves the theme meanwhile; the window reads it again once the command
+        // is over. Only for the buttons' commands, after which the step looks at nothing
+        // that a reload replaces.
+        const bool button = current_ == Action::Analyse || current_ == Action::AddProperties ||
+                            current_ == Action::Export;
+        if (button && Chance(10)) {
+            Expect(SaveByRename(SavedPath(), NextSavedBytes()), "the theme was not saved");
+            savedDuringBox_ = true;
+        }
+    }
+
+    // --- The theme read changes, is found in, is read again ---
+
+    // Saves the theme as editors do, with the next of its contents.
+    void SaveTheme()
+    {
+        CloseEditors();
+        static const char *const styles[] = {"in place", "by rename", "emptied, then written"};
+        const int style = Random(int(std::size(styles)));
+        const QByteArray bytes = NextSavedBytes();
+        Note(QString(styles[style]) + " as " + kSavedContents[savedContent_]);
+        const bool saved = style == 0   ? SaveInPlace(SavedPath(), bytes)
+                           : style == 1 ? SaveByRename(SavedPath(), bytes)
+                                        : TruncateThenWrite(SavedPath(), bytes, 30);
+        Expect(saved, "the theme was not saved");
+        AfterSave();
+    }
+
+    // A save of the theme read is read again when the window follows its file; a save while
+    // another theme is read is not (checked after every step).
+    void AfterSave()
+    {
+        if (expected_.readFile != SavedPath())
+            return;
+        changedSinceRead_ = true;
+        if (following_)
+            AwaitChangeTaken();
+    }
+
+    // The theme read has changed and is followed: the window reads it again, unless that
+    // would lose edits made in place; then it says so.
+    void AwaitChangeTaken()
+    {
+        // The author gives up an edit left open: the reload waits for it.
+        CloseEditors();
+        if (EditsPending()) {
+            Note("with edits");
+            Expect(QTest::qWaitFor([this] { return Status(1) == ThemeReloader::ChangedNote(); },
+                                   10000),
+                   "no note that the theme has changed");
+            return;
+        }
+        const int boxesBefore = int(closer_.texts.size());
+        ++expectedReloads_;
+        Expect(QTest::qWaitFor([this] { return reloads_ >= expectedReloads_; }, 10000),
+               "the changed theme is not read again");
+        Reloaded(false, boxesBefore);
+    }
+
+    void ReloadByHand()
+    {
+        CloseEditors();
+        const bool edits = EditsPending();
+        dropEdits_ = Chance(50);
+        // Boxes of the commands run again are the commands' own.
+        allowedErrors_ = kImageListErrors;
+        int boxesBefore = int(closer_.texts.size());
+        pressingF5_ = true;
+        Expect(PressF5(*form_), "the window is not active");
+        pressingF5_ = false;
+        if (expected_.readFile.isEmpty())
+            return;
+        if (edits) {
+            Note(dropEdits_ ? "drops the edits" : "keeps the edits");
+            Expect(closer_.texts.value(boxesBefore) == kConfirmReload, "F5 drops edits unasked");
+            if (!dropEdits_)
+                return;
+            ++boxesBefore;
+        }
+        ++expectedReloads_;
+        Expect(reloads_ == expectedReloads_, "F5 does not read the theme again");
+        Reloaded(true, boxesBefore);
+    }
+
+    // Closes an editor left open in either tree, giving up its text.
+    void CloseEditors()
+    {
+        for (THETreeView *view : {ui::TreeView1(*form_), ui::ObjectProps(*form_)}) {
+            if (QLineEdit *editor = OpenEditor(*view)) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+
+    // Whether the outline holds edits made in place. Once an editor was left open, a later
+    // step may have committed its text unseen: then the window's word is taken, and followed
+    // from there on, the editors being closed.
+    bool EditsPending()
+    {
+        const bool pending = form_->Reloader().EditsPending();
+        Expect(editsUnknown_ || pending == editsPending_,
+               pending ? "edits pending that were not made" : "edits made are not pending");
+        editsPending_ = pending;
+        editsUnknown_ = false;
+        return pending;
+    }
+
+    // Ctrl+F or "/" in a tree, a piece of a node's text typed, then Enter, F3 or Shift+F3:
+    // the node selected holds the text and is the one the field counts it as, of as many as
+    // the outline holds.
+    void FindInTree()
+    {
+        CloseEditors();
+        THETreeView &view = Chance(50) ? *ui::TreeView1(*form_) : *ui::ObjectProps(*form_);
+        const QRect bounds = view.geometry();
+        const QSize windowSize = form_->size();
+        TreeFinder &finder = FinderOf(&view);
+        Expect(MakeActive(*form_), "the window is not active");
+        view.setFocus();
+        PreviewMayFail(view);
+        if (Chance(50))
+            QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        else
+            QTest::keyClick(&view, Qt::Key_Slash);
+        QLineEdit *field = finder.Bar().Field();
+        Expect(finder.Bar().isVisible(), "no find field");
+        const QString needle = RandomNeedle();
+        Note(view.objectName() + " \"" + needle + "\"");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        Type(field, needle);
+        for (int press = Random(3); press >= 0; --press) {
+            static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+                {Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_F3, Qt::NoModifier},
+                {Qt::Key_F3, Qt::ShiftModifier}};
+            const auto &[key, modifiers] = keys[Random(int(std::size(keys)))];
+            QTest::keyClick(field, key, modifiers);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (finder.Working() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Expect(!finder.Working(), "the count does not end");
+        CheckFound(view, needle, finder.Label());
+        if (Chance(50)) {
+            QTest::keyClick(field, Qt::Key_Escape);
+            Expect(!finder.Bar().isVisible() && form_->focusWidget() == &view,
+                   "Escape does not give the focus back to the tree");
+        }
+        // A box about a picture previewed on the way may have the window resized meanwhile.
+        Expect(view.geometry() == bounds || form_->size() != windowSize, "finding moved the tree");
+    }
+
+    // A word or a piece of one of the nodes' texts, with letters of Windows-1252 and beyond.
+    QString RandomNeedle()
+    {
+        static const QString letters[] = {"\u00e9", "\u00c9", "\u0152", "\u4e2d", "\u20ac"};
+        QString needle = NodeWords()[Random(NodeWords().size())];
+        needle = needle.mid(Random(needle.size()));
+        if (Chance(50))
+            needle = needle.toUpper();
+        if (Chance(20))
+            needle += letters[Random(int(std::size(letters)))];
+        return needle;
+    }
+
+    // The matches are counted afresh, by the texts as the tree shows them in either case.
+    void CheckFound(const THETreeView &view, const QString &needle, const QString &label)
+    {
+        std::vector<const vl::OutlineNode *> matches;
+        // A character that has no Windows-1252 code is stored as "?", and matches nothing.
+        const bool matchable = vl::DecodeWindows1252(vl::EncodeWindows1252(needle)) == needle;
+        const vl::OutlineTree &tree = view.Tree();
+        for (vl::OutlineNode *node = tree.FirstNode(); node && matchable;
+             node = tree.NextNode(node)) {
+            if (vl::DecodeWindows1252(node->Text()).toLower().contains(needle.toLower()))
+                matches.push_back(node);
+        }
+        if (matches.empty()) {
+            Expect(label == "Not found", "found what no node holds: " + label);
+            return;
+        }
+        static const QRegularExpression shown("^(\\d+) of (\\d+)(, wrapped to the (top|bottom))?$");
+        const QRegularExpressionMatch match = shown.match(label);
+        const auto at =
+            std::find(matches.begin(), matches.end(), view.Model().NodeOf(view.currentIndex()));
+        Expect(match.hasMatch() && match.captured(2).toInt() == int(matches.size()) &&
+                   at != matches.end() && match.captured(1).toInt() == at - matches.begin() + 1,
+               QString("the field says %1 where the selected node is %2 of %3")
+                   .arg(label)
+                   .arg(at == matches.end() ? 0 : at - matches.begin() + 1)
+                   .arg(matches.size()));
+    }
+
+    void ToggleFollow()
+    {
+        CloseEditors();
+        bool toggled = false;
+        WhenShown([&toggled](QWidget *shown) {
+            for (QAction *action : shown->actions()) {
+                if (action->text() == "Follow file changes") {
+                    action->trigger();
+                    toggled = true;
+                }
+            }
+            shown->close();
+        });
+        emit ui::TreeView1(*form_)->customContextMenuRequested(QPoint(5, 5));
+        Expect(toggled, "the left tree's menu has no \"Follow file changes\"");
+        following_ = !following_;
+        Note(following_ ? "on" : "off");
+        Expect(form_->Reloader().Following() == following_, "following is not as the menu says");
+        // A change made meanwhile is taken now.
+        if (following_ && changedSinceRead_ && expected_.readFile == SavedPath())
+            AwaitChangeTaken();
+    }
+
+    // The rules after the theme was read again and the commands run on it since it was read
+    // were run again: by hand, a failure shows its box, else only the note does; the boxes
+    // before the first boxesBefore were not theirs.
+    void Reloaded(bool byHand, int boxesBefore)
+    {
+        const QRegularExpressionMatch note = kReloadNote.match(Status(1));
+        Expect(note.hasMatch(), "no note of the reload: " + Status(1));
+        const QString failure = note.captured(1);
+        const QStringList boxes = closer_.texts.mid(boxesBefore);
+        Expect(failure.isEmpty() || !byHand
+                   ? boxes.isEmpty()
+                   : boxes.size() == 1 &&
+                         (failure == boxes[0] || failure.startsWith(boxes[0] + " (")),
+               "the reload's boxes: " + boxes.join(" | "));
+        ThemeWasRead();
+        if (ran_.empty()) {
+            CheckNothingRunOnTheRead();
+            Expect(failure.isEmpty() && boxes.isEmpty(), "the read failed: " + failure);
+            return;
+        }
+        for (size_t at = 0; at < ran_.size(); ++at) {
+            const bool last = at + 1 == ran_.size();
+            if (ran_[at] == ReloadHost::Step::Analyse) {
+                const AnalyseEnd end = AnalyseEndOf(expected_.readFile);
+                // Add Properties after it started from what it left.
+                const std::vector<std::string> props =
+                    last ? Outline(form_->Workspace().PropertyOutline) : propsAtCommandStart_;
+                if (!Analysed(end, props)) {
+                    Expect(failure == end.error || failure.startsWith(end.error + " ("),
+                           "the reload's Analyse failed with: " + failure);
+                    return;
+                }
+                Expect(!last || Status(0) == "Search Completed!", "no closing text of Analyse");
+            } else if (!failure.isEmpty()) {
+                Expect(kReloadedImageListError.match(failure).hasMatch(),
+                       "the reload's Add Properties failed with: " + failure);
+                return;
+            } else {
+                PropertiesAdded();
+            }
+        }
+        Expect(failure.isEmpty(), "the reload failed: " + failure);
     }
 
     // --- Checks ---
@@ -814,6 +1218,11 @@ private:
             Expect(form.Workspace().PropertyOutline.NodeCount() == 0, "ObjectProps is not empty");
         CheckShownOutline(*ui::TreeView1(form));
         CheckShownOutline(*ui::ObjectProps(form));
+        for (const THETreeView *view : {ui::TreeView1(form), ui::ObjectProps(form)}) {
+            const FindBar &bar = BarOf(view);
+            Expect(!bar.isVisible() || view->rect().contains(bar.geometry()),
+                   "the find field lies outside " + view->objectName());
+        }
         const QString status0 = ui::StatusBar1(form)->PanelText(0);
         const QString status1 = ui::StatusBar1(form)->PanelText(1);
         Expect(kStatus0.match(status0).hasMatch(), "unknown status: " + status0);
@@ -870,19 +1279,40 @@ private:
     QString failure_;
     QStringList recentActions_;
     std::vector<std::string> propsAtCommandStart_;
+    Action current_ = Action::ClickFile;
     bool closeWhileBoxIsUp_ = false;
     bool closeRequested_ = false;
-    // The outline that each file analysed to, by its path and the root's text.
+    // The reload: how often it happened and was expected in this window, the commands it runs
+    // again, and whether the window follows the theme's file (kept in the settings file).
+    int reloads_ = 0;
+    int expectedReloads_ = 0;
+    std::vector<ReloadHost::Step> ran_;
+    bool following_ = true;
+    bool pressingF5_ = false;
+    bool dropEdits_ = false; // answered to F5's question about the edits
+    // Saved.INI: which of kSavedContents it holds, and held when it was read (-1: another
+    // file was read); whether it was saved since.
+    int savedContent_ = 0;
+    int readContent_ = -1;
+    bool changedSinceRead_ = false;
+    bool savedDuringBox_ = false;
+    // Edits made in place since the read; unknown once an editor was left open.
+    bool editsPending_ = false;
+    bool editsUnknown_ = false;
+    // The outline that each file analysed to, by its path (and contents) and the root's text.
     std::map<std::pair<QString, std::string>, std::vector<std::string>> outlines_;
 };
 
 QtMessageHandler testLogHandler = nullptr;
 
-// Every message box sets its size, which the offscreen platform reports each time; thousands
-// of boxes would drown the log.
-void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+// Every message box sets its size, and every menu raises itself and grabs the keyboard, which
+// the offscreen platform reports each time; thousands of them would drown the log.
+void DropPlatformWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text != "This plugin does not support propagateSizeHints()")
+    static const QStringList dropped = {"This plugin does not support propagateSizeHints()",
+                                        "This plugin does not support raise()",
+                                        "This plugin does not support grabbing the keyboard"};
+    if (!dropped.contains(text))
         testLogHandler(type, context, text);
 }
 
@@ -917,7 +1347,7 @@ void TestWindowEndurance::initTestCase()
     // Never the real user's files.
     qputenv("HOME", home_.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-    testLogHandler = qInstallMessageHandler(DropSizeHintWarnings);
+    testLogHandler = qInstallMessageHandler(DropPlatformWarnings);
     // Typed keys always run into one search, whatever their timing, so that a run replays the
     // same; one letter typed again and again moves to the next row that starts with it.
     QApplication::setKeyboardInputInterval(kDay);

@@ -32,3 +32,20 @@ inline bool ReadAndAnalyse(TForm1 &form, const QString &fileName)
     form.AnalyseClick();
     return true;
 }
+
+// Makes the window the active one, as the author's click would: a box closed before may have
+// left it inactive, and the window's shortcuts work only in the active window.
+inline bool MakeActive(QWidget &window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// F5 as the author presses it; false when the window does not become active.
+inline bool PressF5(TForm1 &form)
+{
+    if (!MakeActive(form))
+        return false;
+    QTest::keyClick(&form, Qt::Key_F5);
+    return true;
+}

@@ -19,6 +19,19 @@ FileListBox::FileListBox(QWidget *parent)
     });
 }
 
+// The view makes its first row current when it gets the focus without one (by Tab, or back
+// from a menu): that would read a theme nobody chose, in place of the outline shown.
+void FileListBox::focusInEvent(QFocusEvent *event)
+{
+    if (currentRow() >= 0) {
+        QListWidget::focusInEvent(event);
+        return;
+    }
+    const QSignalBlocker blocker(selectionModel());
+    QListWidget::focusInEvent(event);
+    selectionModel()->clearCurrentIndex();
+}
+
 void FileListBox::SetDirectory(const std::string &folder)
 {
     directory_ = folder;

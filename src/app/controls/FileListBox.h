@@ -34,6 +34,9 @@ signals:
     // The bytes of the clicked file's path.
     void FileClicked(const std::string &path);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     void Fill();
     int RowOfName(const std::string &name) const;
