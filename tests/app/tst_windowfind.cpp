@@ -217,7 +217,9 @@ void TestWindowFind::openAndCloseByKeys()
         QTest::keyClick(menu, Qt::Key_Return);
     });
     emit left->customContextMenuRequested(QPoint(5, 5));
-    QTRY_VERIFY(BarOf(left).Field()->hasFocus());
+    // The offscreen platform may leave no window active once the menu closes; the field
+    // holds the window's focus all the same.
+    QTRY_COMPARE(form.focusWidget(), BarOf(left).Field());
 
     QCOMPARE(left->geometry(), leftBounds);
     QCOMPARE(right->geometry(), rightBounds);
