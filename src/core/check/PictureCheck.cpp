@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -122,20 +123,22 @@ void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
 {
     const TextList &themeLines = workspace.ThemeLines;
     const std::vector<bool> &hung = workspace.HungImageLines;
-    // An image line is checked when an entry shows its text. When Add Properties hung every
-    // one, each shows its own; else the entries' texts are gathered.
-    bool allHung = hung.size() == size_t(themeLines.Count());
-    for (int i = 0; allHung && i < themeLines.Count(); ++i)
-        allHung = hung[size_t(i)] || !Contains(themeLines.At(i), "IMAGEFILE");
-    std::unordered_set<std::string_view> entries;
-    if (!allHung)
-        entries = ImageEntryTexts(workspace.PropertyOutline);
+    // An image line is checked when an entry shows its text. A line Add Properties hung
+    // shows its own; the entries' texts are gathered only for a line it did not hang.
+    std::optional<std::unordered_set<std::string_view>> entries;
+    const auto shown = [&](int i, std::string_view line) {
+        if (size_t(i) < hung.size() && hung[size_t(i)])
+            return true;
+        if (!entries)
+            entries = ImageEntryTexts(workspace.PropertyOutline);
+        return entries->count(line) > 0;
+    };
     PictureChecker checker(themeDir, probe, problems);
     // Editor lines never go down along the kept lines: a line kept twice is checked once.
     int lastChecked = -1;
     for (int i = 0; i < themeLines.Count(); ++i) {
         const std::string_view line = themeLines.At(i);
-        if (!Contains(line, "IMAGEFILE") || (!allHung && !entries.count(line)))
+        if (!Contains(line, "IMAGEFILE") || !shown(i, line))
             continue;
         const int editorLine = workspace.EditorLineOf(i);
         if (editorLine != lastChecked)
