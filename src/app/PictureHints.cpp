@@ -28,8 +28,7 @@ void PictureHints::Forget()
     noted_ = false;
     before_.clear();
     themeDir_.clear();
-    resolver_ = vl::PicturePathResolver();
-    hints_.clear();
+    Recheck();
 }
 
 void PictureHints::Recheck()
