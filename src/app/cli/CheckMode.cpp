@@ -21,6 +21,10 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream &err)
 {
     try {
+        // Made first, so that it outlives what it is charged for.
+        vl::MemoryBudget budget;
+        if (options.maxMemory > 0)
+            budget.SetLimit(options.maxMemory);
         vl::ThemeFindings findings;
         try {
             vl::CheckTheme(options.themePath, options.pictureFolder, PictureLoader::ProblemOf,
@@ -29,10 +33,7 @@ int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream 
             err << error.what() << '\n';
             return kCheckUnreadable;
         }
-        // The analysis is gone; its budget goes on for the lists and the output.
-        vl::MemoryBudget budget;
-        if (options.maxMemory > 0)
-            budget.SetLimit(options.maxMemory);
+        // The analysis is gone; a budget of its size goes on for the lists and the output.
         findings.Charge(&budget);
         if (options.json)
             vl::WriteJsonReport(options.shownPath, findings, out, &budget);

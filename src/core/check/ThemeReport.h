@@ -30,8 +30,8 @@ void WriteTextReport(const QString &file, const ThemeFindings &findings, const B
 // {"file", "counts": {"error", "warning", "note"}, "problems": [{"line", "severity", "code",
 // "message", "objects", "paths"}]}, UTF-8.
 QByteArray JsonReport(const QString &file, const ThemeProblems &problems);
-// The same of findings, written to out; the document built is charged to account (when not
-// null).
+// The same of findings, handed to out in pieces of about a megabyte; a piece of output buffer
+// is charged to account (when not null).
 void WriteJsonReport(const QString &file, const ThemeFindings &findings, const ByteSink &out,
                      MemoryAccount *account = nullptr);
 
