@@ -1,5 +1,7 @@
+#include "app/cli/BatchMode.h"
 #include "app/cli/CheckMode.h"
 #include "app/cli/CommandLine.h"
+#include "core/outline/MemoryBudget.h"
 #include "core/text/FileNameText.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +60,8 @@ private slots:
     void jsonNamesObjectsAndPaths();
     void unreadableFileAndHostileTheme();
     void picturesInTheGivenFolder();
+    void listsCountAgainstTheBudget_data();
+    void listsCountAgainstTheBudget();
     void namesInWindows1252();
     void commandLine_data();
     void commandLine();
@@ -233,6 +237,50 @@ void TestCheckMode::picturesInTheGivenFolder()
     const QJsonObject json =
         QJsonDocument::fromJson(QByteArray::fromStdString(found.str())).object();
     QCOMPARE(json["counts"].toObject()["note"].toInt(), 3);
+}
+
+void TestCheckMode::listsCountAgainstTheBudget_data()
+{
+    QTest::addColumn<bool>("cycle"); // else every object under one whose parent is missing
+    QTest::addColumn<bool>("json");
+    QTest::newRow("objects of a cycle, text") << true << false;
+    QTest::newRow("objects of a cycle, json") << true << true;
+    QTest::newRow("objects under a missing parent, text") << false << false;
+    QTest::newRow("objects under a missing parent, json") << false << true;
+}
+
+// Objects left out of the outline take no room in it, but the report names each of them: its
+// lists pass a budget that the analysis keeps to, and it ends with the budget's error.
+void TestCheckMode::listsCountAgainstTheBudget()
+{
+    QFETCH(bool, cycle);
+    QFETCH(bool, json);
+    constexpr int kObjects = 20000;
+    const auto name = [](int i) {
+        return QByteArray::number(i).rightJustified(8, '0') + QByteArray(112, 'n');
+    };
+    QByteArray theme;
+    for (int i = 0; i < kObjects; ++i) {
+        const QByteArray parent = cycle ? name((i + 1) % kObjects) : i == 0 ? "none" : name(0);
+        theme += "OBJECT\r\nOBJID " + name(i) + "\r\nPARENTID " + parent + "\r\n!OBJECT\r\n";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("left-out.INI");
+    WriteFileBytes(path, theme);
+    constexpr std::size_t kBudget = 6 << 20;
+
+    BatchOptions batch;
+    batch.themePath = path.toStdString();
+    batch.properties = true;
+    batch.maxMemory = kBudget;
+    std::ostringstream outline, batchErr;
+    QCOMPARE(RunBatch(batch, outline, batchErr), 0);
+
+    const Report report = Check(path, json, kBudget);
+    QCOMPARE(report.status, 1);
+    QVERIFY(report.out.isEmpty());
+    QCOMPARE(report.err, vl::MemoryBudget::ExhaustedText(kBudget) + '\n');
+    QCOMPARE(Check(path, json, 256 << 20).err, std::string());
 }
 
 void TestCheckMode::namesInWindows1252()

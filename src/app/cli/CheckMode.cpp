@@ -21,21 +21,25 @@ int RunCheck(const CheckOptions &options, std::ostream &out, std::ostream &err)
 int RunCheck(const CheckOptions &options, const vl::ByteSink &out, std::ostream &err)
 {
     try {
-        vl::ThemeProblems problems;
+        // Made first, so that it outlives what it is charged for.
+        vl::MemoryBudget budget;
+        if (options.maxMemory > 0)
+            budget.SetLimit(options.maxMemory);
+        vl::ThemeFindings findings;
         try {
-            problems = vl::CheckTheme(options.themePath, options.pictureFolder,
-                                      PictureLoader::ProblemOf, options.maxMemory);
+            vl::CheckTheme(options.themePath, options.pictureFolder, PictureLoader::ProblemOf,
+                           options.maxMemory, findings);
         } catch (const vl::EFileError &error) {
             err << error.what() << '\n';
             return kCheckUnreadable;
         }
-        if (options.json) {
-            const QByteArray report = vl::JsonReport(options.shownPath, problems);
-            out(std::string_view(report.constData(), static_cast<size_t>(report.size())));
-        } else {
-            vl::WriteTextReport(options.shownPath, problems, out);
-        }
-        return vl::CountProblems(problems).errors > 0 ? kCheckFoundErrors : kCheckClean;
+        // The analysis is gone; a budget of its size goes on for the lists and the output.
+        findings.Charge(&budget);
+        if (options.json)
+            vl::WriteJsonReport(options.shownPath, findings, out, &budget);
+        else
+            vl::WriteTextReport(options.shownPath, findings, out, &budget);
+        return findings.Counts().errors > 0 ? kCheckFoundErrors : kCheckClean;
     } catch (const vl::EBrokenPipe &) {
         return kCheckFoundErrors;
     } catch (const std::bad_alloc &) {

@@ -188,11 +188,11 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string_view> &names
     return under;
 }
 
-void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
+void ObjectCheck::CheckPlacement(ThemeFindings &problems) const
 {
     std::unordered_map<std::string_view, bool> counted;
     for (const std::vector<std::string_view> &cycle : ParentCycles())
-        problems.push_back(CycleProblem(cycle, counted));
+        problems.Add(CycleProblem(cycle, counted));
     for (const Object &object : objects_) {
         if (object.topLevel || InOutline(object.name) || counted[object.name])
             continue;
@@ -200,7 +200,7 @@ void ObjectCheck::CheckPlacement(ThemeProblems &problems) const
         // An object under a left-out parent is named in its parent's problem.
         if (parentKnown && !InOutline(object.parent))
             continue;
-        problems.push_back(LeftOutProblem(object, parentKnown, counted));
+        problems.Add(LeftOutProblem(object, parentKnown, counted));
     }
 }
 
@@ -287,7 +287,7 @@ std::vector<std::vector<std::string_view>> ObjectCheck::ParentCycles() const
     return cycles;
 }
 
-void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
+void ObjectCheck::CheckDuplicates(ThemeFindings &problems) const
 {
     std::map<int, const std::vector<int> *> byFirstLine;
     for (const auto &[name, defined] : byName_) {
@@ -319,13 +319,13 @@ void ObjectCheck::CheckDuplicates(ThemeProblems &problems) const
             message += QStringLiteral(", and each of them shows the comments and pictures found "
                                       "after line %1")
                            .arg(lineTexts.front());
-        problems.push_back({EditorLine(object),
-                            Severity::Warning,
-                            QStringLiteral("duplicate-name"),
-                            message,
-                            QStringList{ThemeText(object.name)},
-                            {},
-                            std::vector<int>(std::next(lines.begin()), lines.end())});
+        problems.Add({EditorLine(object),
+                      Severity::Warning,
+                      QStringLiteral("duplicate-name"),
+                      message,
+                      QStringList{ThemeText(object.name)},
+                      {},
+                      std::vector<int>(std::next(lines.begin()), lines.end())});
     }
 }
 
@@ -363,7 +363,7 @@ bool ObjectCheck::IsOwnLine(std::string_view name, int themeLine) const
     return false;
 }
 
-void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
+void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
 {
     IdentifierIndex &identifiers = ws_.LineIndex().Identifiers();
     const std::vector<int> pictures = PicturesPerNode();
@@ -389,7 +389,7 @@ void ObjectCheck::CheckNamePrefixes(ThemeProblems &problems)
                 taken << CommentsTaken(text, builtTexts_[size_t(p)]);
             if (from == picturesFrom && size_t(p) < pictures.size())
                 taken << Counted(pictures[size_t(p)], "picture", "pictures");
-            problems.push_back(NamePrefixProblem(name, from, taken));
+            problems.Add(NamePrefixProblem(name, from, taken));
         }
     }
 }

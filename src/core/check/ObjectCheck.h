@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/ThemeWorkspace.h"
-#include "core/check/ThemeProblem.h"
+#include "core/check/ThemeFindings.h"
 
 #include <string>
 #include <string_view>
@@ -20,9 +20,9 @@ class ObjectCheck
 public:
     ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts);
 
-    void CheckPlacement(ThemeProblems &problems) const;
-    void CheckDuplicates(ThemeProblems &problems) const;
-    void CheckNamePrefixes(ThemeProblems &problems);
+    void CheckPlacement(ThemeFindings &problems) const;
+    void CheckDuplicates(ThemeFindings &problems) const;
+    void CheckNamePrefixes(ThemeFindings &problems);
 
 private:
     // One parent line: the object it describes as the builder reads it.

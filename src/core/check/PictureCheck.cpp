@@ -35,30 +35,26 @@ std::unordered_set<std::string_view> ImageEntryTexts(const OutlineTree &property
 class PictureChecker
 {
 public:
-    PictureChecker(const std::string &themeDir, const PictureProbe &probe, ThemeProblems &problems)
-        : themeDir_(themeDir), probe_(probe), problems_(problems)
+    PictureChecker(const std::string &themeDir, const PictureProbe &probe, ThemeFindings &findings)
+        : themeDir_(themeDir), probe_(probe), findings_(findings)
     {
     }
 
     void Check(const std::string &entry, int line)
     {
         const std::string fileName = ImageFileName(entry);
-        const QString name = Quoted(fileName);
         if (TrimmedView(fileName).empty()) {
             Add(line, Severity::Error, QStringLiteral("missing-picture"),
                 QStringLiteral("the image line names no file"), {});
             return;
         }
         const PictureLocation file = resolver_.Locate(themeDir_, fileName);
-        const QString path = PathText(file.path);
         if (file.found == PictureFound::Not) {
-            Add(line, Severity::Error, QStringLiteral("missing-picture"),
-                QStringLiteral("the picture %1 is not found, not even when letter case is "
-                               "ignored: tried %2")
-                    .arg(name, path),
-                path);
+            findings_.AddMissingPicture(line, fileName);
             return;
         }
+        const QString name = Quoted(fileName);
+        const QString path = PathText(file.path);
         if (file.found == PictureFound::ByResolution) {
             Add(line, Severity::Note, QStringLiteral("picture-case"),
                 QStringLiteral("the picture %1 is found only by ignoring letter case or reading "
@@ -101,25 +97,38 @@ private:
     void Add(int line, Severity severity, const QString &code, const QString &message,
              const QString &path)
     {
-        problems_.push_back({line,
-                             severity,
-                             code,
-                             message,
-                             {},
-                             path.isEmpty() ? QStringList() : QStringList{path}});
+        findings_.Add({line,
+                       severity,
+                       code,
+                       message,
+                       {},
+                       path.isEmpty() ? QStringList() : QStringList{path}});
     }
 
     const std::string &themeDir_;
     const PictureProbe &probe_;
-    ThemeProblems &problems_;
+    ThemeFindings &findings_;
     PicturePathResolver resolver_;
     std::map<std::string, QString> probed_;
 };
 
 } // namespace
 
+ThemeProblem MissingPictureProblem(const std::string &themeDir, std::string_view fileName, int line)
+{
+    const QString path = PathText(WrittenPicturePath(themeDir, fileName));
+    return {line,
+            Severity::Error,
+            QStringLiteral("missing-picture"),
+            QStringLiteral("the picture %1 is not found, not even when letter case is "
+                           "ignored: tried %2")
+                .arg(Quoted(fileName), path),
+            {},
+            {path}};
+}
+
 void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
-                   const PictureProbe &probe, ThemeProblems &problems)
+                   const PictureProbe &probe, ThemeFindings &findings)
 {
     const TextList &themeLines = workspace.ThemeLines;
     const std::vector<bool> &hung = workspace.HungImageLines;
@@ -133,7 +142,7 @@ void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
             entries = ImageEntryTexts(workspace.PropertyOutline);
         return entries->count(line) > 0;
     };
-    PictureChecker checker(themeDir, probe, problems);
+    PictureChecker checker(themeDir, probe, findings);
     // Editor lines never go down along the kept lines: a line kept twice is checked once.
     int lastChecked = -1;
     for (int i = 0; i < themeLines.Count(); ++i) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/analysis/ThemeWorkspace.h"
+#include "core/check/ThemeFindings.h"
 #include "core/check/ThemeProblem.h"
 
 #include <QString>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vl {
 
@@ -19,6 +21,10 @@ using PictureProbe = std::function<QString(const QString &shownPath, const std::
 // ignoring case or as Windows-1252, present but not a picture the preview shows, and
 // pictures the preview passes over.
 void CheckPictures(const ThemeWorkspace &workspace, const std::string &themeDir,
-                   const PictureProbe &probe, ThemeProblems &problems);
+                   const PictureProbe &probe, ThemeFindings &findings);
+
+// The problem of a picture fileName names that is not found in themeDir, on line.
+ThemeProblem MissingPictureProblem(const std::string &themeDir, std::string_view fileName,
+                                   int line);
 
 } // namespace vl

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
 
 namespace vl {
 
@@ -53,52 +52,16 @@ int UnclosedObjectLine(const TextList &themeLines, bool commentsEndToo)
     return std::min(last + 1, themeLines.Count() - 1);
 }
 
-// Orders problems by line, then severity, the order found kept among equals. Sorts small
-// keys and moves each problem once: a report of a hundred thousand problems is not copied.
-void SortByLine(ThemeProblems &problems)
-{
-    struct Key
-    {
-        int line;
-        Severity severity;
-        int index;
-        bool operator<(const Key &other) const
-        {
-            return std::tie(line, severity, index) <
-                   std::tie(other.line, other.severity, other.index);
-        }
-    };
-    std::vector<Key> keys;
-    keys.reserve(problems.size());
-    for (size_t i = 0; i < problems.size(); ++i)
-        keys.push_back({problems[i].line, problems[i].severity, static_cast<int>(i)});
-    std::sort(keys.begin(), keys.end());
-    // Put each problem in place along the cycles of the permutation.
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].index < 0)
-            continue;
-        ThemeProblem held = std::move(problems[i]);
-        size_t to = i;
-        for (;;) {
-            const size_t from = static_cast<size_t>(keys[to].index);
-            keys[to].index = -1;
-            if (from == i)
-                break;
-            problems[to] = std::move(problems[from]);
-            to = from;
-        }
-        problems[to] = std::move(held);
-    }
-}
-
 class ThemeChecker
 {
 public:
     ThemeChecker(ThemeWorkspace &workspace, const std::string &path,
                  std::optional<std::string> pictureFolder, const PictureProbe &probe,
-                 std::size_t maxMemory, std::shared_ptr<const std::string> bytes)
+                 std::size_t maxMemory, std::shared_ptr<const std::string> bytes,
+                 ThemeFindings &findings)
         : path_(path), bytes_(std::move(bytes)), pictureFolder_(std::move(pictureFolder)),
-          probe_(probe), ws_(workspace), commands_(ws_, host_), lines_(ws_)
+          probe_(probe), ws_(workspace), commands_(ws_, host_), findings_(findings),
+          lines_(ws_, findings)
     {
         if (maxMemory > 0)
             ws_.Memory.SetLimit(maxMemory);
@@ -111,29 +74,36 @@ public:
         });
     }
 
-    ThemeProblems Run()
+    ThemeChecker(const ThemeChecker &) = delete;
+    ThemeChecker &operator=(const ThemeChecker &) = delete;
+    // The budget goes with the workspace: the findings are no longer charged to it.
+    ~ThemeChecker() { findings_.Charge(nullptr); }
+
+    void Run()
     {
-        return WithinBudget(ws_.Memory, [this] { return RunChecks(); });
+        WithinBudget(ws_.Memory, [this] { RunChecks(); });
     }
 
 private:
-    ThemeProblems RunChecks()
+    void RunChecks()
     {
+        // The report's lists count against the analysis' budget.
+        findings_.Charge(&ws_.Memory);
         commands_.ReadTheme(path_, &lines_, std::move(bytes_));
-        problems_ = lines_.Problems();
         const bool analysed = Analyse();
         if (built_) {
             ObjectCheck objects(ws_, std::move(builtTexts_));
-            objects.CheckPlacement(problems_);
-            objects.CheckDuplicates(problems_);
+            objects.CheckPlacement(findings_);
+            objects.CheckDuplicates(findings_);
             if (analysed)
                 AddProperties();
-            objects.CheckNamePrefixes(problems_);
+            objects.CheckNamePrefixes(findings_);
         }
-        if (analysed && pictureFolder_)
-            CheckPictures(ws_, *pictureFolder_, probe_, problems_);
-        SortByLine(problems_);
-        return std::move(problems_);
+        if (analysed && pictureFolder_) {
+            findings_.SetPictureFolder(*pictureFolder_);
+            CheckPictures(ws_, *pictureFolder_, probe_, findings_);
+        }
+        findings_.SortByLine();
     }
 
     bool Analyse()
@@ -162,7 +132,7 @@ private:
     void ReportIdentifierAtEnd(const EListError &error)
     {
         const int last = ws_.ThemeLines.Count() - 1;
-        problems_.push_back(
+        findings_.Add(
             {ws_.EditorLineOf(last),
              Severity::Error,
              QStringLiteral("objid-at-end"),
@@ -179,7 +149,7 @@ private:
         const int at = UnclosedObjectLine(ws_.ThemeLines, comments);
         const QString what = comments ? QStringLiteral("reading its comments")
                                       : QStringLiteral("collecting its pictures");
-        problems_.push_back(
+        findings_.Add(
             {ws_.EditorLineOf(at),
              Severity::Error,
              QStringLiteral("unclosed-object"),
@@ -200,20 +170,33 @@ private:
     ThemeCommands commands_;
     bool built_ = false;
     std::vector<std::string> builtTexts_;
+    ThemeFindings &findings_;
     ThemeLineCheck lines_;
-    ThemeProblems problems_;
 };
 
 } // namespace
+
+void CheckTheme(const std::string &path, const std::string &pictureFolder,
+                const PictureProbe &probe, std::size_t maxMemory, ThemeFindings &findings)
+{
+    ThemeWorkspace workspace;
+    ThemeChecker(workspace, path, pictureFolder.empty() ? ThemeFolder(path) : pictureFolder, probe,
+                 maxMemory, nullptr, findings)
+        .Run();
+}
 
 ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
                          const PictureProbe &probe, std::size_t maxMemory,
                          std::shared_ptr<const std::string> bytes)
 {
-    ThemeWorkspace workspace;
-    return ThemeChecker(workspace, path, pictureFolder.empty() ? ThemeFolder(path) : pictureFolder,
-                        probe, maxMemory, std::move(bytes))
-        .Run();
+    ThemeFindings findings;
+    {
+        ThemeWorkspace workspace;
+        ThemeChecker(workspace, path, pictureFolder.empty() ? ThemeFolder(path) : pictureFolder,
+                     probe, maxMemory, std::move(bytes), findings)
+            .Run();
+    }
+    return findings.TakeProblems();
 }
 
 ThemeProblems CheckThemeText(std::shared_ptr<const std::string> bytes,
@@ -221,8 +204,11 @@ ThemeProblems CheckThemeText(std::shared_ptr<const std::string> bytes,
                              const PictureProbe &probe, std::size_t maxMemory,
                              ThemeWorkspace &workspace)
 {
-    return ThemeChecker(workspace, std::string(), pictureFolder, probe, maxMemory, std::move(bytes))
+    ThemeFindings findings;
+    ThemeChecker(workspace, std::string(), pictureFolder, probe, maxMemory, std::move(bytes),
+                 findings)
         .Run();
+    return findings.TakeProblems();
 }
 
 } // namespace vl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/check/PictureCheck.h"
+#include "core/check/ThemeFindings.h"
 #include "core/check/ThemeProblem.h"
 
 #include <memory>
@@ -20,6 +21,11 @@ namespace vl {
 ThemeProblems CheckTheme(const std::string &path, const std::string &pictureFolder,
                          const PictureProbe &probe, std::size_t maxMemory = 0,
                          std::shared_ptr<const std::string> bytes = nullptr);
+
+// The same report into findings, which keep the missing pictures small until they are
+// written: for a report written whole.
+void CheckTheme(const std::string &path, const std::string &pictureFolder,
+                const PictureProbe &probe, std::size_t maxMemory, ThemeFindings &findings);
 
 // The same report on a theme text held in memory, such as a document open in a text editor:
 // bytes are the text as the theme file would hold it. Pictures are looked for in

@@ -64,7 +64,10 @@ Rest RestAfter(const std::string &bytes, long long offset)
 
 } // namespace
 
-ThemeLineCheck::ThemeLineCheck(const ThemeWorkspace &workspace) : workspace_(workspace) {}
+ThemeLineCheck::ThemeLineCheck(const ThemeWorkspace &workspace, ThemeFindings &findings)
+    : workspace_(workspace), findings_(findings)
+{
+}
 
 void ThemeLineCheck::LineRead(std::string_view line, bool ended, bool inComment)
 {
@@ -190,7 +193,7 @@ void ThemeLineCheck::CheckEndOfText(const ThemeTextFile &file, int line)
 
 void ThemeLineCheck::Add(Severity severity, int line, const char *code, const QString &message)
 {
-    problems_.push_back({line, severity, QString::fromLatin1(code), message, {}, {}});
+    findings_.Add({line, severity, QString::fromLatin1(code), message, {}, {}});
 }
 
 } // namespace vl

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/ThemeFileReader.h"
-#include "core/check/ThemeProblem.h"
+#include "core/check/ThemeFindings.h"
 
 #include <string_view>
 
@@ -14,12 +14,11 @@ namespace vl {
 class ThemeLineCheck : public ThemeReadObserver
 {
 public:
-    explicit ThemeLineCheck(const ThemeWorkspace &workspace);
+    // The problems go to findings.
+    ThemeLineCheck(const ThemeWorkspace &workspace, ThemeFindings &findings);
 
     void LineRead(std::string_view line, bool ended, bool inComment) override;
     void TextEnded(const ThemeTextFile &file) override;
-
-    const ThemeProblems &Problems() const { return problems_; }
 
 private:
     void CheckLineFeeds(std::string_view line, int lineFeeds, bool ended);
@@ -29,7 +28,7 @@ private:
     void Add(Severity severity, int line, const char *code, const QString &message);
 
     const ThemeWorkspace &workspace_;
-    ThemeProblems problems_;
+    ThemeFindings &findings_;
     int lineStart_ = 1; // editor line on which the line read last starts
     bool inComment_ = false;
     int commentOpenedAt_ = 0;

@@ -98,14 +98,23 @@ std::string CaseFreeKey(std::string_view name)
     return text.toStdString();
 }
 
+std::string WrittenPicturePath(const std::string &themeDir, std::string_view fileName)
+{
+    std::string written;
+    written.reserve(themeDir.size() + 1 + fileName.size());
+    written += themeDir;
+    written += kSeparator;
+    for (const char c : fileName)
+        written += c == '\\' ? kSeparator : c;
+    return written;
+}
+
 PictureLocation PicturePathResolver::Locate(const std::string &themeDir,
                                             const std::string &fileName)
 {
     PictureLocation location;
     const std::vector<std::string> components = Components(fileName);
-    location.written = themeDir;
-    for (const std::string &component : components)
-        location.written = Joined(location.written, component);
+    location.written = WrittenPicturePath(themeDir, fileName);
     location.path = location.written;
     if (Exists(location.written, false)) {
         location.found = PictureFound::AsWritten;

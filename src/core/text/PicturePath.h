@@ -55,6 +55,10 @@ private:
     std::map<std::string, FolderIndex> folders_;
 };
 
+// The path a picture fileName names in themeDir as written: the folder, a separator and the
+// name with its backslashes as separators.
+std::string WrittenPicturePath(const std::string &themeDir, std::string_view fileName);
+
 // The key under which two names equal when letter case is ignored: the name read as UTF-8,
 // or as Windows-1252 when it is not UTF-8, with the Windows-1252 letters in lower case.
 std::string CaseFreeKey(std::string_view name);
