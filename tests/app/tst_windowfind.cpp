@@ -350,7 +350,7 @@ void TestWindowFind::stepsFollowChangesToTheTree_data()
         << QStringList{"2 of 3", "3 of 3", "1 of 3, wrapped to the top"};
     QTest::newRow("sorted, against the order made in")
         << "sort"
-        << "" << QStringList{"a match", "d match", "a match"}
+        << "1 of 2" << QStringList{"a match", "d match", "a match"}
         << QStringList{"1 of 2", "2 of 2", "1 of 2, wrapped to the top"};
 }
 
