@@ -179,8 +179,9 @@ void TreeFinder::Search()
 {
     QElapsedTimer clock;
     clock.start();
-    // A match close by is walked to; past it every match is gathered, the rest of the burst
-    // at once as the author types, then in slices that give way to repaints.
+    // A match close by is walked to; past it every match is gathered, once the keys typed
+    // in one go have all been seen (each starts over): a first burst, then slices that give
+    // way to repaints.
     switch (search_->Run([&] { return TimeUp(clock, kWalkMs); })) {
     case vl::OutlineSearch::Outcome::Found:
         Found(search_->Match(), search_->Wrapped());
@@ -193,9 +194,11 @@ void TreeFinder::Search()
     }
     search_.reset();
     pending_ = true;
+    firstBurst_ = true;
     if (!matches_)
         matches_.emplace(view_.Tree(), needle_);
-    Gather(clock, kFirstBurstMs);
+    UpdateLabel();
+    gatherSlice_.start();
 }
 
 void TreeFinder::Gather(const QElapsedTimer &clock, int budgetMs)
@@ -288,7 +291,9 @@ void TreeFinder::Count()
     }
     QElapsedTimer clock;
     clock.start();
-    Gather(clock, pending_ ? std::max(sliceMs_, kWaitingSliceMs) : sliceMs_);
+    const int slice = pending_ ? std::max(sliceMs_, kWaitingSliceMs) : sliceMs_;
+    Gather(clock, firstBurst_ && pending_ ? kFirstBurstMs : slice);
+    firstBurst_ = false;
 }
 
 void TreeFinder::EndCount()

@@ -25,8 +25,8 @@ class TreeFinder : public QObject
 {
     Q_OBJECT
 public:
-    // How long typing may hold the window before the rest goes into slices, how much of that
-    // the walk to a match close by may take, and how long each slice is.
+    // How long a key may walk to a match close by, how long the first slice of gathering
+    // every match may hold the window, and how long each later slice is.
     static constexpr int kFirstBurstMs = 40;
     static constexpr int kWalkMs = 5;
     static constexpr int kSliceMs = 8;
@@ -108,6 +108,7 @@ private:
     QTimer gatherSlice_;
     // The goal waits for the matches, from this node.
     bool pending_ = false;
+    bool firstBurst_ = false; // the next slice is the goal's first
     vl::OutlineNode *from_ = nullptr;
     vl::OutlineNode *match_ = nullptr;
     int index_ = 0;   // of match_ among the matches, from 1; 0 while unknown

@@ -40,21 +40,14 @@ bool OutlineMatches::ReadNodes(const std::function<bool()> &timeUp)
         const auto [nodes, used] = tree_->StoredBlock(block_);
         while (slot_ < used) {
             const OutlineNode &node = nodes[slot_];
-            const std::string_view text = node.Text();
-            bool found;
-            if (text.size() <= FoldedNeedle::kPieceBytes && offset_ == 0) {
-                found = needle_.FoundIn(text);
-            } else {
-                found = needle_.FoundInPiece(text, offset_);
-                if (!found && offset_ < text.size()) {
-                    if (timeUp())
-                        return false;
-                    continue;
-                }
+            const FoldedNeedle::Step step = needle_.Search(node.Text(), offset_);
+            if (step == FoldedNeedle::Step::More) {
+                if (timeUp())
+                    return false;
+                continue;
             }
-            offset_ = 0;
             ++slot_;
-            if (found)
+            if (step == FoldedNeedle::Step::Found)
                 Add(node);
             if (++sinceCheck >= kNodesBetweenChecks) {
                 sinceCheck = 0;
