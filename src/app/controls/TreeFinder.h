@@ -18,9 +18,8 @@ class THETreeView;
 // typing selects the nearest node at or after the current one that holds the text, Enter and
 // F3 the next, Shift+F3 the previous, round the ends of the outline; the field says which of
 // how many it is. A match close by is walked to at once; otherwise, and to count, every match
-// is gathered in one pass over the texts (OutlineMatches), begun at once for a moment and
-// then in slices so that the window keeps repainting, and kept for the next steps until the
-// tree or the text changes.
+// is gathered in one pass over the texts (OutlineMatches), in slices so that the window keeps
+// repainting, and kept for the next steps until the tree or the text changes.
 class TreeFinder : public QObject
 {
     Q_OBJECT
