@@ -52,6 +52,8 @@ private slots:
     void openAndCloseByKeys();
     void countingLetsTheWindowRepaint();
     void findSurvivesCommandsAndEdits();
+    void stepsFollowChangesToTheTree_data();
+    void stepsFollowChangesToTheTree();
     void findKeepsTheSidewaysScroll_data();
     void findKeepsTheSidewaysScroll();
 
@@ -325,6 +327,81 @@ void TestWindowFind::findSurvivesCommandsAndEdits()
     QTest::keyClicks(BarOf(tree).Field(), "bottom");
     QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 1, deeper than 1000 levels: not shown"));
     QCOMPARE(tree->model()->data(tree->currentIndex()).toString(), QString("bottom"));
+}
+
+void TestWindowFind::stepsFollowChangesToTheTree_data()
+{
+    // The top-level nodes under the theme's node are "d match", "b", "c", "a match", made in
+    // that order; "match" is typed and counted, then the tree is changed outside any command
+    // and F3 pressed once per node expected.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("counted"); // the label once the change is counted
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("an edit makes a node match")
+        << "edit c"
+        << "1 of 3" << QStringList{"c match", "a match"} << QStringList{"2 of 3", "3 of 3"};
+    QTest::newRow("an edit takes a match away")
+        << "edit a"
+        << "1 of 1" << QStringList{"d match"} << QStringList{"1 of 1, wrapped to the top"};
+    QTest::newRow("a match added in the middle")
+        << "add under b"
+        << "1 of 3" << QStringList{"b match", "a match", "d match"}
+        << QStringList{"2 of 3", "3 of 3", "1 of 3, wrapped to the top"};
+    QTest::newRow("sorted, against the order made in")
+        << "sort"
+        << "1 of 2" << QStringList{"a match", "d match", "a match"}
+        << QStringList{"1 of 2", "2 of 2", "1 of 2, wrapped to the top"};
+}
+
+// The matches gathered for one step serve the next ones only while the tree stays as it was.
+void TestWindowFind::stepsFollowChangesToTheTree()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, counted);
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, labels);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    THETreeView *tree = ui::TreeView1(form);
+    vl::OutlineTree &outline = form.Workspace().ObjectOutline;
+    tree->BeginCommand();
+    vl::OutlineNode *theme = outline.FirstNode();
+    for (const char *text : {"d match", "b", "c", "a match"})
+        outline.AppendChild(theme, text);
+    tree->EndCommand();
+    const auto nodeText = [&] {
+        const vl::OutlineNode *node = tree->Model().NodeOf(tree->currentIndex());
+        return node ? QString::fromStdString(std::string(node->Text())) : QString();
+    };
+    const auto indexOf = [&](const char *text) {
+        for (int row = 0; row < outline.ChildCountOf(theme); ++row) {
+            if (outline.ChildOf(theme, row)->Text() == text)
+                return tree->Model().IndexOf(outline.ChildOf(theme, row));
+        }
+        return QModelIndex();
+    };
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(BarOf(tree).Field(), "match");
+    QTRY_COMPARE(FinderOf(tree).Label(), QString("1 of 2"));
+    QCOMPARE(nodeText(), QString("d match"));
+
+    if (change == "edit c")
+        QVERIFY(tree->model()->setData(indexOf("c"), "c match"));
+    else if (change == "edit a")
+        QVERIFY(tree->model()->setData(indexOf("a match"), "a"));
+    else if (change == "add under b")
+        outline.AppendChild(outline.ChildOf(theme, 1), "b match");
+    else if (change == "sort")
+        tree->SetSortType(THETreeView::stText);
+    QTRY_COMPARE(FinderOf(tree).Label(), counted);
+    for (int step = 0; step < nodes.size(); ++step) {
+        QTest::keyClick(BarOf(tree).Field(), Qt::Key_F3);
+        QTRY_COMPARE(FinderOf(tree).Label(), labels.at(step));
+        QCOMPARE(nodeText(), nodes.at(step));
+    }
 }
 
 void TestWindowFind::findKeepsTheSidewaysScroll_data()

@@ -1,3 +1,4 @@
+#include "core/outline/OutlineMatches.h"
 #include "core/outline/OutlineSearch.h"
 #include "core/outline/OutlineTree.h"
 #include "core/text/Windows1252.h"
@@ -5,6 +6,9 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <utility>
 
 using namespace vl;
 
@@ -60,6 +64,8 @@ private slots:
     void previousNodeMirrorsNextNode();
     void indexWalksFollowTheNodeWalks_data();
     void indexWalksFollowTheNodeWalks();
+    void gatheredMatchesAgreeWithTheWalk_data();
+    void gatheredMatchesAgreeWithTheWalk();
 };
 
 // Checked against Qt's own letter tables: every byte whose character has a small letter with
@@ -265,6 +271,92 @@ void TestOutlineSearch::indexWalksFollowTheNodeWalks()
         backward.push_back(node);
     std::reverse(backward.begin(), backward.end());
     QVERIFY(backward == expected);
+}
+
+void TestOutlineSearch::gatheredMatchesAgreeWithTheWalk_data()
+{
+    // How the tree came to differ from the order its nodes lie in memory.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("as built") << "none"
+                              << "1";
+    QTest::newRow("sorted") << "sorted"
+                            << "1";
+    QTest::newRow("added in the middle, index built before") << "added"
+                                                             << "7";
+    QTest::newRow("freed nodes taken again") << "reused"
+                                             << "1";
+    QTest::newRow("texts edited") << "edited"
+                                  << "edited";
+    QTest::newRow("a text of many pieces") << "long"
+                                           << "needle";
+    QTest::newRow("found nowhere") << "sorted"
+                                   << "zz";
+}
+
+// Every match gathered in memory order gives, from any node either way, the match and wrap
+// the walk stops at first, and the place the count gives it.
+void TestOutlineSearch::gatheredMatchesAgreeWithTheWalk()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, typed);
+    OutlineTree tree;
+    FillRandomly(tree, 22, 1500, 6);
+    if (change == "sorted")
+        tree.SortAlphabetically();
+    if (change == "added" || change == "reused") {
+        tree.NodeAt(tree.NodeCount() - 1);
+        for (int i = 0; i < 20; ++i) {
+            if (change == "reused")
+                tree.DeleteNode(tree.LastNode());
+            tree.AppendChild(tree.NodeAt(3 * i), "7 added");
+        }
+    }
+    if (change == "edited") {
+        for (int position = 0; position < tree.NodeCount(); position += 9)
+            tree.SetNodeText(tree.NodeAt(position), "edited");
+    }
+    if (change == "long")
+        tree.SetNodeText(tree.NodeAt(200),
+                         std::string(3 * FoldedNeedle::kPieceBytes, 'x') + "needle");
+    const FoldedNeedle needle(typed);
+
+    OutlineMatches matches(tree, needle);
+    int pauses = 0;
+    while (!matches.Run([] { return true; }))
+        ++pauses;
+    QVERIFY(pauses > 0);
+    QVERIFY(matches.Done());
+    std::vector<OutlineNode *> counted;
+    OutlineSearch count = OutlineSearch::Counting(tree, needle);
+    while (count.Run([] { return false; }) == OutlineSearch::Outcome::Found)
+        counted.push_back(count.Match());
+    QCOMPARE(matches.Count(), int(counted.size()));
+
+    // Every few nodes, matches or not, and the ends.
+    std::vector<OutlineNode *> starts{nullptr, tree.FirstNode(), tree.LastNode()};
+    for (int position = 1; position < tree.NodeCount(); position += 5)
+        starts.push_back(tree.NodeAt(position));
+    for (OutlineNode *start : starts) {
+        const int from = start ? tree.KnownPosition(start) : -1;
+        QVERIFY(start == nullptr || from >= 0);
+        for (const auto &[direction, included] :
+             {std::pair{OutlineSearch::Direction::Forward, true},
+              std::pair{OutlineSearch::Direction::Forward, false},
+              std::pair{OutlineSearch::Direction::Backward, false}}) {
+            OutlineSearch walk(tree, needle, start, direction, included);
+            const bool found = walk.Run([] { return false; }) == OutlineSearch::Outcome::Found;
+            const OutlineMatches::Pick pick = matches.Nearest(from, direction, included);
+            QCOMPARE(pick.position >= 0, found);
+            if (!found)
+                continue;
+            QCOMPARE(tree.NodeAt(pick.position), walk.Match());
+            QCOMPARE(pick.wrapped, walk.Wrapped());
+        }
+        const auto place = std::find(counted.begin(), counted.end(), start);
+        QCOMPARE(matches.RankOf(from),
+                 place == counted.end() ? 0 : int(place - counted.begin()) + 1);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestOutlineSearch)

@@ -8,35 +8,33 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 TreeFinder::TreeFinder(THETreeView &view, std::function<bool()> busy)
     : QObject(&view), view_(view), bar_(new FindBar(view)), busy_(std::move(busy))
 {
-    for (QTimer *slice : {&searchSlice_, &countSlice_}) {
-        slice->setSingleShot(true);
-        slice->setInterval(0);
-    }
-    connect(&searchSlice_, &QTimer::timeout, this, &TreeFinder::Search);
-    connect(&countSlice_, &QTimer::timeout, this, &TreeFinder::Count);
+    gatherSlice_.setSingleShot(true);
+    gatherSlice_.setInterval(0);
+    connect(&gatherSlice_, &QTimer::timeout, this, &TreeFinder::Count);
     connect(bar_, &FindBar::TextEdited, this, &TreeFinder::TextEdited);
     connect(bar_, &FindBar::NextRequested, this, &TreeFinder::Next);
     connect(bar_, &FindBar::PreviousRequested, this, &TreeFinder::Previous);
     connect(bar_, &FindBar::Closed, this, [this] {
-        searchSlice_.stop();
         search_.reset();
+        pending_ = false;
     });
     // Whatever takes nodes away takes the finder's pointers with it.
     const QAbstractItemModel *model = view.model();
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TreeFinder::Forget);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeFinder::Forget);
     connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &TreeFinder::Forget);
-    // A text edited in place may hold the text or no longer: the matches are counted again.
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
-        if (state_ == State::Shown && !busy_())
-            StartCount();
-    });
+    // Nodes added move the positions of those after them; a text edited in place may hold
+    // the text or no longer: the matches are gathered and counted again.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TreeFinder::MatchesStale);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &TreeFinder::MatchesStale);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TreeFinder::MatchesStale);
 }
 
 bool TreeFinder::IsOpen() const
@@ -78,21 +76,35 @@ QString TreeFinder::Label() const
 
 bool TreeFinder::Working() const
 {
-    return search_.has_value() || count_.has_value();
+    return search_.has_value() || (matches_.has_value() && !matches_->Done());
 }
 
 void TreeFinder::Forget()
 {
-    searchSlice_.stop();
-    countSlice_.stop();
+    gatherSlice_.stop();
     search_.reset();
-    count_.reset();
+    matches_.reset();
+    pending_ = false;
+    from_ = nullptr;
     match_ = nullptr;
     index_ = 0;
     counted_ = 0;
     countDone_ = false;
-    stepFrom_ = 0;
     state_ = State::Idle;
+}
+
+void TreeFinder::MatchesStale()
+{
+    gatherSlice_.stop();
+    matches_.reset();
+    if (busy_())
+        return;
+    if (pending_) {
+        matches_.emplace(view_.Tree(), needle_);
+        gatherSlice_.start();
+    } else if (state_ == State::Shown) {
+        StartCount();
+    }
 }
 
 void TreeFinder::Resume()
@@ -108,6 +120,9 @@ void TreeFinder::TextEdited(const QString &text)
 {
     text_ = text;
     needle_ = vl::FoldedNeedle(text);
+    gatherSlice_.stop();
+    matches_.reset();
+    pending_ = false;
     Start(Goal::Nearest);
 }
 
@@ -120,8 +135,8 @@ void TreeFinder::Start(Goal goal)
 {
     if (busy_())
         return;
-    searchSlice_.stop();
     search_.reset();
+    pending_ = false;
     goal_ = goal;
     wrap_ = Wrap::None;
     tooDeep_ = false;
@@ -142,14 +157,16 @@ void TreeFinder::Start(Goal goal)
         StartCount();
         return;
     }
-    const bool step = goal == Goal::Next || goal == Goal::Previous;
-    stepFrom_ = step && match_ != nullptr && current == match_ && countDone_ ? index_ : 0;
+    if (matches_ && matches_->Done()) {
+        Answer(current);
+        return;
+    }
     search_.emplace(view_.Tree(), needle_, current,
                     goal == Goal::Previous ? vl::OutlineSearch::Direction::Backward
                                            : vl::OutlineSearch::Direction::Forward,
-                    !step);
+                    goal == Goal::Nearest);
+    from_ = current;
     state_ = State::Searching;
-    firstBurst_ = true;
     Search();
 }
 
@@ -160,28 +177,44 @@ bool TreeFinder::TimeUp(const QElapsedTimer &clock, int budgetMs) const
 
 void TreeFinder::Search()
 {
-    if (!search_)
-        return;
-    if (busy_()) {
-        search_.reset();
-        return;
-    }
     QElapsedTimer clock;
     clock.start();
-    // The first burst runs as the author types; the rest gives way to repaints.
-    const int budget = firstBurst_ ? kFirstBurstMs : sliceMs_;
-    firstBurst_ = false;
-    switch (search_->Run([&] { return TimeUp(clock, budget); })) {
+    // A match close by is walked to; past it every match is gathered, once the keys typed
+    // in one go have all been seen (each starts over): a first burst, then slices that give
+    // way to repaints.
+    switch (search_->Run([&] { return TimeUp(clock, kWalkMs); })) {
     case vl::OutlineSearch::Outcome::Found:
         Found(search_->Match(), search_->Wrapped());
-        break;
+        return;
     case vl::OutlineSearch::Outcome::Ended:
         ShowNotFound();
-        break;
+        return;
     case vl::OutlineSearch::Outcome::Paused:
-        UpdateLabel();
-        searchSlice_.start();
         break;
+    }
+    search_.reset();
+    pending_ = true;
+    firstBurst_ = true;
+    if (!matches_)
+        matches_.emplace(view_.Tree(), needle_);
+    UpdateLabel();
+    gatherSlice_.start();
+}
+
+void TreeFinder::Gather(const QElapsedTimer &clock, int budgetMs)
+{
+    if (!matches_->Run([&] { return TimeUp(clock, budgetMs); })) {
+        if (!pending_)
+            counted_ = matches_->Count();
+        UpdateLabel();
+        gatherSlice_.start();
+        return;
+    }
+    if (pending_) {
+        pending_ = false;
+        Answer(from_);
+    } else {
+        EndCount();
     }
 }
 
@@ -193,25 +226,37 @@ void TreeFinder::Found(vl::OutlineNode *match, bool wrapped)
     match_ = match;
     state_ = State::Shown;
     Show(match);
-    if (stepFrom_ > 0 && countDone_ && count_ == std::nullopt) {
-        // The match beside the one the step started from.
-        if (goal_ == Goal::Next)
-            index_ = wrapped ? 1 : stepFrom_ + 1;
-        else
-            index_ = wrapped ? counted_ : stepFrom_ - 1;
-        UpdateLabel();
-    } else {
-        StartCount();
+    StartCount();
+}
+
+void TreeFinder::Answer(vl::OutlineNode *start)
+{
+    const vl::OutlineTree &tree = view_.Tree();
+    const vl::OutlineMatches::Pick pick =
+        matches_->Nearest(start != nullptr ? tree.KnownPosition(start) : -1,
+                          goal_ == Goal::Previous ? vl::OutlineSearch::Direction::Backward
+                                                  : vl::OutlineSearch::Direction::Forward,
+                          goal_ == Goal::Nearest);
+    if (pick.position < 0) {
+        ShowNotFound();
+        return;
     }
-    stepFrom_ = 0;
+    if (pick.wrapped)
+        wrap_ = goal_ == Goal::Previous ? Wrap::ToBottom : Wrap::ToTop;
+    match_ = tree.NodeAt(pick.position);
+    state_ = State::Shown;
+    Show(match_);
+    EndCount();
 }
 
 void TreeFinder::ShowNotFound()
 {
-    searchSlice_.stop();
-    countSlice_.stop();
     search_.reset();
-    count_.reset();
+    pending_ = false;
+    if (matches_ && !matches_->Done()) {
+        gatherSlice_.stop();
+        matches_.reset();
+    }
     match_ = nullptr;
     index_ = 0;
     counted_ = 0;
@@ -222,44 +267,42 @@ void TreeFinder::ShowNotFound()
 
 void TreeFinder::StartCount()
 {
-    count_.emplace(vl::OutlineSearch::Counting(view_.Tree(), needle_));
+    if (!matches_)
+        matches_.emplace(view_.Tree(), needle_);
+    if (matches_->Done()) {
+        EndCount();
+        return;
+    }
     index_ = 0;
-    counted_ = 0;
+    counted_ = matches_->Count();
     countDone_ = false;
     UpdateLabel();
-    countSlice_.start();
+    gatherSlice_.start();
 }
 
 void TreeFinder::Count()
 {
-    if (!count_)
+    if (!matches_ || matches_->Done())
         return;
     if (busy_()) {
-        count_.reset();
+        matches_.reset();
+        pending_ = false;
         return;
     }
     QElapsedTimer clock;
     clock.start();
-    while (true) {
-        switch (count_->Run([&] { return TimeUp(clock, sliceMs_); })) {
-        case vl::OutlineSearch::Outcome::Found:
-            ++counted_;
-            if (count_->Match() == match_)
-                index_ = counted_;
-            if (!TimeUp(clock, sliceMs_))
-                continue;
-            [[fallthrough]];
-        case vl::OutlineSearch::Outcome::Paused:
-            UpdateLabel();
-            countSlice_.start();
-            return;
-        case vl::OutlineSearch::Outcome::Ended:
-            count_.reset();
-            countDone_ = true;
-            UpdateLabel();
-            return;
-        }
-    }
+    const int slice = pending_ ? std::max(sliceMs_, kWaitingSliceMs) : sliceMs_;
+    Gather(clock, firstBurst_ && pending_ ? kFirstBurstMs : slice);
+    firstBurst_ = false;
+}
+
+void TreeFinder::EndCount()
+{
+    const int position = match_ != nullptr ? view_.Tree().KnownPosition(match_) : -1;
+    index_ = matches_->RankOf(position);
+    counted_ = matches_->Count();
+    countDone_ = true;
+    UpdateLabel();
 }
 
 void TreeFinder::Show(vl::OutlineNode *match)

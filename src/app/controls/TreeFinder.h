@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outline/OutlineMatches.h"
 #include "core/outline/OutlineSearch.h"
 
 #include <QElapsedTimer>
@@ -16,16 +17,21 @@ class THETreeView;
 // Finds nodes of an outline tree by a piece of their text, through the tree's find field:
 // typing selects the nearest node at or after the current one that holds the text, Enter and
 // F3 the next, Shift+F3 the previous, round the ends of the outline; the field says which of
-// how many it is. The first match of a large outline is looked for at once for a moment, then
-// in slices, and the matches are counted in slices, so that the window keeps repainting.
+// how many it is. A match close by is walked to at once; otherwise, and to count, every match
+// is gathered in one pass over the texts (OutlineMatches), in slices so that the window keeps
+// repainting, and kept for the next steps until the tree or the text changes.
 class TreeFinder : public QObject
 {
     Q_OBJECT
 public:
-    // How long typing may hold the window before the rest of the walk goes into slices, and
-    // how long each slice is.
-    static constexpr int kFirstBurstMs = 60;
+    // How long a key may walk to a match close by, how long the first slice of gathering
+    // every match may hold the window, and how long each later slice is.
+    static constexpr int kFirstBurstMs = 40;
+    static constexpr int kWalkMs = 5;
     static constexpr int kSliceMs = 8;
+    // The slices while the author waits for a match: longer, still well within a frame or
+    // three.
+    static constexpr int kWaitingSliceMs = 24;
 
     // busy: whether a command runs; the finder then leaves the tree alone.
     TreeFinder(THETreeView &view, std::function<bool()> busy);
@@ -75,9 +81,15 @@ private:
     void Start(Goal goal);
     void Search();
     void Count();
+    void Gather(const QElapsedTimer &clock, int budgetMs);
     void Found(vl::OutlineNode *match, bool wrapped);
+    // Once every match is gathered: the one the goal asks for, from start.
+    void Answer(vl::OutlineNode *start);
     void ShowNotFound();
     void StartCount();
+    void EndCount();
+    // The tree's texts or nodes have changed: the matches gathered are no longer right.
+    void MatchesStale();
     void Show(vl::OutlineNode *match);
     void UpdateLabel();
     vl::OutlineNode *CurrentNode() const;
@@ -90,19 +102,19 @@ private:
     vl::FoldedNeedle needle_;
     Goal goal_ = Goal::Nearest;
     std::optional<vl::OutlineSearch> search_;
-    std::optional<vl::OutlineSearch> count_;
-    QTimer searchSlice_;
-    QTimer countSlice_;
+    // Every match, gathered or being gathered, for needle_.
+    std::optional<vl::OutlineMatches> matches_;
+    QTimer gatherSlice_;
+    // The goal waits for the matches, from this node.
+    bool pending_ = false;
+    bool firstBurst_ = false; // the next slice is the goal's first
+    vl::OutlineNode *from_ = nullptr;
     vl::OutlineNode *match_ = nullptr;
     int index_ = 0;   // of match_ among the matches, from 1; 0 while unknown
     int counted_ = 0; // matches counted so far
-    // The index of the match a step of Next or Previous started from, when it was known and
-    // the count complete: the step's match is the one beside it.
-    int stepFrom_ = 0;
     bool countDone_ = false;
     Wrap wrap_ = Wrap::None;
     bool tooDeep_ = false;
-    bool firstBurst_ = false;
     int sliceMs_ = kSliceMs;
     enum class State
     {

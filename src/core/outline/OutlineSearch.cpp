@@ -82,6 +82,20 @@ bool FoldedNeedle::FoundInPiece(std::string_view text, std::size_t &offset) cons
     return found;
 }
 
+FoldedNeedle::Step FoldedNeedle::Search(std::string_view text, std::size_t &offset) const
+{
+    bool found;
+    if (text.size() <= kPieceBytes && offset == 0) {
+        found = FoundIn(text);
+    } else {
+        found = FoundInPiece(text, offset);
+        if (!found && offset < text.size())
+            return Step::More;
+    }
+    offset = 0;
+    return found ? Step::Found : Step::NotFound;
+}
+
 OutlineSearch::OutlineSearch(const OutlineTree &tree, FoldedNeedle needle)
     : tree_(&tree), needle_(std::move(needle))
 {
@@ -130,19 +144,13 @@ OutlineSearch::Outcome OutlineSearch::Run(const std::function<bool()> &timeUp)
     int sinceCheck = 0;
     while (node_ != nullptr && left_ > 0) {
         OutlineNode *node = node_;
-        const std::string_view text = node->Text();
-        bool found;
-        if (text.size() <= FoldedNeedle::kPieceBytes && offset_ == 0) {
-            found = needle_.FoundIn(text);
-        } else {
-            found = needle_.FoundInPiece(text, offset_);
-            if (!found && offset_ < text.size()) {
-                if (timeUp())
-                    return Outcome::Paused;
-                continue;
-            }
+        const FoldedNeedle::Step step = needle_.Search(node->Text(), offset_);
+        if (step == FoldedNeedle::Step::More) {
+            if (timeUp())
+                return Outcome::Paused;
+            continue;
         }
-        offset_ = 0;
+        const bool found = step == FoldedNeedle::Step::Found;
         --left_;
         const bool wrapped = passedEnd_;
         node_ = left_ > 0 ? Step(node) : nullptr;

@@ -30,6 +30,15 @@ public:
     // The same over the piece of text that starts at offset; moves offset on to where the next
     // piece starts, or to the text's end after the last one.
     bool FoundInPiece(std::string_view text, std::size_t &offset) const;
+    enum class Step
+    {
+        Found,
+        NotFound,
+        More // pieces of the text are left
+    };
+    // One step over a text that may be long: the whole of a short one, else its next piece
+    // from offset, which goes back to 0 once the text is done.
+    Step Search(std::string_view text, std::size_t &offset) const;
 
 private:
     std::string folded_;

@@ -43,14 +43,20 @@ OutlineStorage::~OutlineStorage()
 template <typename Visit> void OutlineStorage::ForEachLiveNode(Visit visit)
 {
     for (std::size_t block = 0; block < nodeBlocks_.size(); ++block) {
-        const std::size_t used =
-            block + 1 == nodeBlocks_.size() ? nodesUsedInLastBlock_ : BlockNodes(block);
+        const std::size_t used = Block(block).second;
         for (std::size_t i = 0; i < used; ++i) {
             OutlineNode &node = nodeBlocks_[block][i];
             if (node.text_)
                 visit(node);
         }
     }
+}
+
+std::pair<const OutlineNode *, std::size_t> OutlineStorage::Block(std::size_t block) const
+{
+    const std::size_t used =
+        block + 1 == nodeBlocks_.size() ? nodesUsedInLastBlock_ : BlockNodes(block);
+    return {nodeBlocks_[block].get(), used};
 }
 
 std::size_t OutlineStorage::BlockNodes(std::size_t block)

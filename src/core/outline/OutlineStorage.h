@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vl {
@@ -52,6 +53,11 @@ public:
     // Keeps block alive as long as the storage, so that texts lying in it are taken as views.
     void Hold(std::shared_ptr<const std::string> block);
     void HoldBlocksOf(const OutlineStorage &other);
+
+    // The nodes as they lie in memory, a block at a time; free ones among them have a null
+    // text. Reading them so fetches memory in sequence, unlike a walk in outline order.
+    std::size_t BlockCount() const { return nodeBlocks_.size(); }
+    std::pair<const OutlineNode *, std::size_t> Block(std::size_t block) const;
 
 private:
     // Blocks grow from a few dozen nodes, so that the many small outlines of a session cost

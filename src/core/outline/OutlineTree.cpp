@@ -232,6 +232,33 @@ OutlineTree::Node OutlineTree::PreviousInOrder(Node node, int &position) const
     return d.order[static_cast<size_t>(position)];
 }
 
+int OutlineTree::KnownPosition(const OutlineNode *node) const
+{
+    return d_->PositionKnown(node) ? node->position_ : -1;
+}
+
+bool OutlineTree::CompleteIndex(const std::function<bool()> &timeUp) const
+{
+    constexpr int kNodesBetweenChecks = 4096;
+    const Impl &d = *d_;
+    while (d.valid < d.count) {
+        NodeAt(std::min(d.count, d.valid + kNodesBetweenChecks) - 1);
+        if (d.valid < d.count && timeUp())
+            return false;
+    }
+    return true;
+}
+
+std::size_t OutlineTree::StoredBlockCount() const
+{
+    return d_->store->BlockCount();
+}
+
+std::pair<const OutlineNode *, std::size_t> OutlineTree::StoredBlock(std::size_t block) const
+{
+    return d_->store->Block(block);
+}
+
 OutlineTree::Node OutlineTree::LastNode() const
 {
     const OutlineChildren &top = d_->TopLevel();

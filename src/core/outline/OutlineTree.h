@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vl {
@@ -65,6 +66,14 @@ public:
     // caller knows it (else -1); set to the result's, or -1.
     Node NextInOrder(Node node, int &position) const;
     Node PreviousInOrder(Node node, int &position) const;
+    // node's pre-order position when the position index holds it, else -1.
+    int KnownPosition(const OutlineNode *node) const;
+    // Extends the position index over the whole tree, asking timeUp every few thousand nodes;
+    // true once it holds every node.
+    bool CompleteIndex(const std::function<bool()> &timeUp) const;
+    // The nodes in the order they lie in memory (see OutlineStorage::Block).
+    std::size_t StoredBlockCount() const;
+    std::pair<const OutlineNode *, std::size_t> StoredBlock(std::size_t block) const;
     int TopLevelCount() const;
     Node TopLevelNode(int row) const;
     // The children of parent, or the top-level nodes when parent is nullptr.
