@@ -52,6 +52,8 @@ public:
     // Keeps block alive as long as the storage, so that texts lying in it are taken as views.
     void Hold(std::shared_ptr<const std::string> block);
     void HoldBlocksOf(const OutlineStorage &other);
+    // Lets go of the blocks no node's text lies in any more.
+    void ReleaseUnusedBlocks();
 
 private:
     // Blocks grow from a few dozen nodes, so that the many small outlines of a session cost
