@@ -54,6 +54,7 @@ private slots:
     void failureLeavesStepsDone();
     void secondAnalysisReplacesImageEntries();
     void anotherThemeIsAnalysedFromItsOwnLines();
+    void longNameIsHeldOnce();
 };
 
 void TestAnalyseCommand::workedExampleFromReadToExport()
@@ -255,6 +256,36 @@ void TestAnalyseCommand::anotherThemeIsAnalysedFromItsOwnLines()
     commands.AddImageEntries();
     QCOMPARE(OutlineOf(workspace.PropertyOutline),
              (QStringList{"Theme", " B", "  A  (new)", "   IMAGEFILE a_new.bmp"}));
+}
+
+// A name of a megabyte stays where the theme holds it: in the outlines and the level names
+// as views of the file, never copied whole, so a budget far below its size suffices.
+void TestAnalyseCommand::longNameIsHeldOnce()
+{
+    QTemporaryDir dir;
+    ThemeWorkspace workspace;
+    workspace.Memory.SetLimit(256 * 1024);
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    const QString name(1 << 20, QLatin1Char('N'));
+    commands.ReadTheme(WriteTheme(dir, {"OBJECT", "OBJID " + name, "PARENTID 0", "COMMENTS",
+                                        "!COMMENTS", "IMAGEFILE n.bmp", "!OBJECT"}));
+    commands.Analyse();
+    commands.AddImageEntries();
+
+    const std::string &bytes = *workspace.ThemeBytes();
+    const auto inFile = [&bytes](std::string_view text) {
+        return text.data() >= bytes.data() &&
+               text.data() + text.size() <= bytes.data() + bytes.size();
+    };
+    const std::string_view node =
+        workspace.ObjectOutline.NodeText(workspace.ObjectOutline.NodeAt(1));
+    QCOMPARE(node.size(), size_t(1 << 20));
+    QVERIFY(inFile(node));
+    QCOMPARE(workspace.LevelNames.Count(), 1);
+    QVERIFY(inFile(workspace.LevelNames.At(0)));
+    QCOMPARE(OutlineOf(workspace.PropertyOutline),
+             (QStringList{"Theme", " " + name.left(255), "  IMAGEFILE n.bmp"}));
 }
 
 QTEST_APPLESS_MAIN(TestAnalyseCommand)

@@ -28,6 +28,7 @@ class TestOutlineStorage : public QObject
 private slots:
     void textsOfHeldBlocksAreViews();
     void heldBlockOutlivesItsReader();
+    void unusedBlocksAreLetGo();
     void textsSurviveFreeingAndReuse();
     void childrenInEveryOrder();
 };
@@ -80,6 +81,30 @@ void TestOutlineStorage::heldBlockOutlivesItsReader()
     QCOMPARE(OutlineOf(tree), (QStringList{"Theme", " IMAGEFILE Parts\\Hour.bmp"}));
     tree.Clear();
     QCOMPARE(OutlineOf(copy), (QStringList{"Theme", " IMAGEFILE Parts\\Hour.bmp"}));
+}
+
+// A block stays held while a node views it, and goes once none does: an earlier theme's bytes
+// are not kept by the outline that showed it.
+void TestOutlineStorage::unusedBlocksAreLetGo()
+{
+    OutlineTree tree;
+    auto viewed = std::make_shared<const std::string>("OBJID Lamp");
+    auto unviewed = std::make_shared<const std::string>("OBJID Clock");
+    const std::weak_ptr<const std::string> viewedLeft = viewed, unviewedLeft = unviewed;
+    tree.HoldTextBlocks({viewed, unviewed});
+    OutlineNode *root = tree.AppendChild(nullptr, "Theme");
+    tree.AppendChild(root, std::string_view(*viewed).substr(6));
+    viewed.reset();
+    unviewed.reset();
+
+    tree.ReleaseUnusedTextBlocks();
+    QVERIFY(unviewedLeft.expired());
+    QVERIFY(!viewedLeft.expired());
+    QCOMPARE(OutlineOf(tree), (QStringList{"Theme", " Lamp"}));
+    tree.DeleteChildren(root);
+    tree.ReleaseUnusedTextBlocks();
+    QVERIFY(viewedLeft.expired());
+    QCOMPARE(OutlineOf(tree), QStringList{"Theme"});
 }
 
 // Deleting most of a large outline frees its copied texts; what stays, and what is added into

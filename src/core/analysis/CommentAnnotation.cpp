@@ -71,7 +71,7 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
                                                    std::to_string(tree.NodeCount() - 1));
         host.ProcessEvents();
         OutlineNode *node = tree.NodeAt(p);
-        const std::string name = Trimmed(tree.NodeText(node));
+        const std::string_view name = TrimmedView(tree.NodeText(node));
         host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
         const int identifierLine = identifiers.FirstLineWith(name);
         if (identifierLine >= 0)

@@ -78,11 +78,16 @@ private:
 
 std::string ObjectNameOfNode(std::string_view nodeText, const std::string &previousName)
 {
+    return std::string(ObjectNameViewOfNode(nodeText, previousName));
+}
+
+std::string_view ObjectNameViewOfNode(std::string_view nodeText, std::string_view previousName)
+{
     const int bracket = Pos("(", nodeText);
     if (bracket > 0) // drops the blank before the first "(" (or whatever stands there)
-        return Trimmed(LeftText(nodeText, bracket - 2));
+        return TrimmedView(LeftTextView(nodeText, bracket - 2));
     if (nodeText != kRootText)
-        return Trimmed(nodeText);
+        return TrimmedView(nodeText);
     return previousName;
 }
 
@@ -96,14 +101,15 @@ void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
     workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     workspace.HungImageLines.assign(size_t(workspace.ThemeLines.Count()), false);
     int added = 0;
-    std::string name;
+    // A view of an object node's text: the object outline does not change meanwhile.
+    std::string_view name;
     // Entries made so far all stand before node i, so it sits added positions lower.
     PositionWalk target(workspace.PropertyOutline);
     for (int i = 0; i < workspace.ObjectOutline.NodeCount(); ++i, target.Advance(1)) {
         const std::string_view text =
             workspace.ObjectOutline.NodeText(workspace.ObjectOutline.NodeAt(i));
-        name = ObjectNameOfNode(text, name);
-        host.ShowStatus(StatusPanel::Progress, "Adding for " + name);
+        name = ObjectNameViewOfNode(text, name);
+        host.ShowStatus(StatusPanel::Progress, std::string("Adding for ").append(name));
         if (text == kRootText)
             continue;
         host.ProcessEvents();

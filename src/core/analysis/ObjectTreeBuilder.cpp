@@ -132,8 +132,8 @@ private:
     void AddChildObjects();
     void EndIfBeyondBudget(const std::vector<LineRuns> &lines) const;
     void HangChild(int line, std::string_view parentId);
-    void HangUnderNamedNodes(std::string_view parentId, const std::string &childText, int line);
-    void Append(OutlineNode *parent, std::string text, int line);
+    void HangUnderNamedNodes(std::string_view parentId, std::string_view childText, int line);
+    void Append(OutlineNode *parent, std::string_view text, int line);
     void Register(OutlineNode *node);
     // The theme line of parent line k; 0 when the parent lines came from elsewhere.
     int LineOfParentLine(int k) const
@@ -173,7 +173,7 @@ void LevelBuilder::AddTopLevelObjects()
         host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const ParentLine &line = ws_.ParentLines.At(k);
         if (line.TopLevel())
-            Append(tree_.NodeAt(0), line.TopLevelNodeText(), LineOfParentLine(k));
+            Append(tree_.NodeAt(0), line.TopLevelName(), LineOfParentLine(k));
     }
 }
 
@@ -181,6 +181,9 @@ bool LevelBuilder::AddLevel(int level)
 {
     host_.ShowStatus(StatusPanel::Phase, "Adding Level " + std::to_string(level) + " objects...");
     ws_.LevelNames.Clear();
+    // The names are the nodes' texts, mostly views of the theme's bytes: held, not copied.
+    for (const auto &block : ws_.ThemeLines.Blocks())
+        ws_.LevelNames.HoldBlock(block);
     host_.ShowStatus(StatusPanel::Progress, "Getting List Of Parents...");
     GatherLevelNames(level);
     host_.ShowStatus(StatusPanel::Progress, "Adding Child Objects...");
@@ -219,7 +222,7 @@ const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
 void LevelBuilder::GatherLevelNames(int level)
 {
     for (OutlineNode *node : NodesOfLevel(level)) {
-        ws_.LevelNames.Add(TrimmedView(node->Text()));
+        ws_.LevelNames.AddKept(TrimmedView(node->Text()));
         host_.ProcessEvents();
     }
 }
@@ -274,12 +277,13 @@ void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
 // parentId equals a LevelNames entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
-    std::string childText = ws_.ParentLines.At(line).ChildNodeText();
+    std::string room;
+    const std::string_view childText = ws_.ParentLines.At(line).ChildNodeText(room);
     const NodeNameTable::Entry *named = names_.Find(parentId);
     if (!named)
         return;
     if (named->count == 1 && TrimmedView(childText) != parentId)
-        Append(named->node, std::move(childText), LineOfParentLine(line));
+        Append(named->node, childText, LineOfParentLine(line));
     else
         HangUnderNamedNodes(parentId, childText, LineOfParentLine(line));
 }
@@ -289,7 +293,7 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // follows the live outline, but steps over a subtree at once where none of its nodes can
 // bear the name (all of them lie deeper than any node that does), so that duplicated names
 // cost what their nodes hold, not what the whole outline holds.
-void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::string &childText,
+void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, std::string_view childText,
                                        int line)
 {
     // Only ever called for a name that some node bears; the entry follows the appends.
@@ -316,9 +320,9 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const std::s
     }
 }
 
-void LevelBuilder::Append(OutlineNode *parent, std::string text, int line)
+void LevelBuilder::Append(OutlineNode *parent, std::string_view text, int line)
 {
-    Register(tree_.AppendChild(parent, std::move(text), line));
+    Register(tree_.AppendChild(parent, text, line));
 }
 
 OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
@@ -344,6 +348,8 @@ void LevelBuilder::Register(OutlineNode *node)
 void BuildObjectTree(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(StatusPanel::Phase, "Adding Parent Objects To Tree...");
+    // Names as they stand in the theme are kept as views of it: a long name is held once.
+    workspace.ObjectOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     LevelBuilder builder(workspace, host);
     builder.AddTopLevelObjects();
     for (int level = 1; !builder.AddLevel(level); ++level) {

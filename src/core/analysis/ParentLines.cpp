@@ -3,6 +3,8 @@
 #include "core/text/AnalysisErrors.h"
 #include "core/text/TextFunctions.h"
 
+#include <algorithm>
+
 namespace vl {
 
 namespace {
@@ -13,6 +15,24 @@ constexpr std::string_view kJoint = " has parent ";
 std::string_view BeforeHas(std::string_view childName)
 {
     return childName.substr(0, childName.find(" has"));
+}
+
+// Where the first "t  " starts in childName + kJoint + parentName, found piece by piece so
+// that a long line is never joined just to look: the joint " has parent " holds none itself,
+// but one runs into it from a child name ending in "t ", and out of it into a parent name
+// starting with a blank.
+size_t FirstParentMark(std::string_view childName, std::string_view parentName)
+{
+    constexpr std::string_view kMark = "t  ";
+    if (const size_t at = childName.find(kMark); at != std::string_view::npos)
+        return at;
+    if (childName.ends_with("t "))
+        return childName.size() - 2;
+    const size_t nameStart = childName.size() + kJoint.size();
+    if (parentName.starts_with(' '))
+        return nameStart - 2;
+    const size_t at = parentName.find(kMark);
+    return at == std::string_view::npos ? at : nameStart + at;
 }
 
 } // namespace
@@ -39,9 +59,18 @@ std::string_view ParentLine::TopLevelName() const
 
 std::string ParentLine::ChildNodeText() const
 {
-    std::string text(BeforeHas(childName));
-    text += ' ';
-    return text;
+    std::string room;
+    return std::string(ChildNodeText(room));
+}
+
+// Before " has" the blank stands in the line already.
+std::string_view ParentLine::ChildNodeText(std::string &room) const
+{
+    const std::string_view name = BeforeHas(childName);
+    if (name.size() < childName.size())
+        return childName.substr(0, name.size() + 1);
+    room.assign(name).append(1, ' ');
+    return room;
 }
 
 // The blank ChildNodeText adds is trimmed away.
@@ -81,16 +110,17 @@ std::string_view ParentLineList::ParentIdOf(int index) const
 void ParentLineList::Add(std::string_view childName, std::string_view parentName, int themeLine)
 {
     // The identifier is found in the joined text: a "t  " may run across the joint.
-    text_.assign(childName).append(kJoint).append(parentName);
-    const size_t mark = text_.find("t  ");
-    const size_t start = mark == std::string::npos ? 2 : mark + 3;
+    const size_t mark = FirstParentMark(childName, parentName);
+    const size_t start = mark == std::string_view::npos ? 2 : mark + 3;
     const size_t nameStart = childName.size() + kJoint.size();
     ParentLine line{childName, parentName, themeLine, 0};
     if (start >= nameStart) {
         line.parentIdAt = static_cast<int>(start - nameStart);
     } else {
         line.parentIdAt = -1 - joinedIds_.Count();
-        joinedIds_.Add(std::string_view(text_).substr(start));
+        const size_t inChild = std::min(start, childName.size());
+        joinedIds_.AddJoined(
+            {childName.substr(inChild), kJoint.substr(start - inChild), parentName});
     }
     lines_.push_back(line);
 }
@@ -100,8 +130,6 @@ void ParentLineList::Clear()
     lines_.clear();
     lines_.shrink_to_fit();
     joinedIds_.Clear();
-    text_.clear();
-    text_.shrink_to_fit();
 }
 
 std::vector<std::string> ParentLineList::Texts() const

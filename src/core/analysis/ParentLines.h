@@ -33,6 +33,8 @@ struct ParentLine
     // Any other object's node text: the text up to and including the blank before the
     // first " has".
     std::string ChildNodeText() const;
+    // The same as a view: of childName where the text stands there whole, else of room.
+    std::string_view ChildNodeText(std::string &room) const;
     // ChildNodeText trimmed, as the tree builder compares node texts: a view of childName.
     std::string_view TrimmedChildNodeText() const;
     // The name of its node as the builder compares it, trimmed: a view into childName.
@@ -63,7 +65,6 @@ public:
 private:
     BudgetedVector<ParentLine> lines_;
     TextList joinedIds_;
-    std::string text_; // room to join a line in while its identifier is looked for
 };
 
 } // namespace vl

@@ -16,6 +16,8 @@ void CutBackToFirstNode(OutlineTree &tree)
         else
             tree.DeleteNode(tree.NodeAt(1));
     }
+    // The nodes left may have been views of an earlier theme: its bytes go with them.
+    tree.ReleaseUnusedTextBlocks();
 }
 
 void KeepThemeLine(TextList &themeLines, std::string_view line, bool &inComment)

@@ -21,8 +21,9 @@ IdentifierIndex::IdentifierIndex(const TextList &lines, const LineMarks &marks, 
             restBytes += line.size() - at - kKey.size();
         }
     }
-    // A line holding the key many times would be copied once per occurrence.
-    if (restBytes <= lineBytes)
+    // A line holding the key many times would be copied once per occurrence, and a name of
+    // megabytes whole, for a sort that has next to nothing to order.
+    if (restBytes <= lineBytes && restBytes <= kMostCopiedPerRest * occurrences_.size())
         SortThroughCopies(restBytes);
     else
         std::sort(occurrences_.begin(), occurrences_.end(),
@@ -82,7 +83,7 @@ IdentifierIndex::OccurrenceIterator IdentifierIndex::LowerBound(std::string_view
         [](const Occurrence &occurrence, std::string_view key) { return occurrence.Rest() < key; });
 }
 
-int IdentifierIndex::FirstLineWith(const std::string &name)
+int IdentifierIndex::FirstLineWith(std::string_view name)
 {
     const auto first = LowerBound(name);
     const auto second = first == occurrences_.end() ? first : first + 1;
@@ -90,9 +91,10 @@ int IdentifierIndex::FirstLineWith(const std::string &name)
         return first != occurrences_.end() && first->Rest().starts_with(name) ? first->line : -1;
     // A name that goes on in several places is remembered, so that nodes sharing it do not
     // walk the same stretch again.
-    auto known = answers_.find(name);
+    const std::string key(name);
+    auto known = answers_.find(key);
     if (known == answers_.end())
-        known = answers_.emplace(name, FirstLineFrom(first, name)).first;
+        known = answers_.emplace(key, FirstLineFrom(first, name)).first;
     return known->second;
 }
 

@@ -28,7 +28,7 @@ public:
                     MemoryAccount *account = nullptr);
 
     // Position of the first line containing "OBJID " + name, or -1 when none does.
-    int FirstLineWith(const std::string &name);
+    int FirstLineWith(std::string_view name);
 
 private:
     // What follows one occurrence of "OBJID " in a line, up to the line's end.
@@ -45,6 +45,9 @@ private:
         std::uint32_t size;
         int line;
     };
+
+    // Rests longer than this on average are sorted where they stand.
+    static constexpr std::size_t kMostCopiedPerRest = 256;
 
     using OccurrenceIterator = BudgetedVector<Occurrence>::const_iterator;
     // The first line among the occurrences from at on that go on with name.

@@ -195,6 +195,26 @@ void OutlineStorage::Hold(std::shared_ptr<const std::string> block)
     blocks_.push_back(std::move(block));
 }
 
+void OutlineStorage::ReleaseUnusedBlocks()
+{
+    std::vector<bool> used(blocks_.size(), false);
+    ForEachLiveNode([&](const OutlineNode &node) {
+        if (node.owned_ || node.size_ == 0)
+            return;
+        for (std::size_t k = 0; k < blocks_.size(); ++k) {
+            const char *begin = blocks_[k]->data();
+            if (begin <= node.text_ && node.text_ < begin + blocks_[k]->size())
+                used[k] = true;
+        }
+    });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        if (used[k])
+            blocks_[kept++] = std::move(blocks_[k]);
+    }
+    blocks_.resize(kept);
+}
+
 void OutlineStorage::HoldBlocksOf(const OutlineStorage &other)
 {
     for (const auto &block : other.blocks_)

@@ -53,6 +53,8 @@ public:
     // Keeps block alive as long as the storage, so that texts lying in it are taken as views.
     void Hold(std::shared_ptr<const std::string> block);
     void HoldBlocksOf(const OutlineStorage &other);
+    // Lets go of the blocks no node's text lies in any more.
+    void ReleaseUnusedBlocks();
 
     // The nodes as they lie in memory, a block at a time; free ones among them have a null
     // text. Reading them so fetches memory in sequence, unlike a walk in outline order.

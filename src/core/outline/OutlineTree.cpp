@@ -591,4 +591,9 @@ void OutlineTree::HoldTextBlocks(const std::vector<std::shared_ptr<const std::st
         d_->store->Hold(block);
 }
 
+void OutlineTree::ReleaseUnusedTextBlocks()
+{
+    d_->store->ReleaseUnusedBlocks();
+}
+
 } // namespace vl

@@ -129,6 +129,8 @@ public:
     // as views instead of copies (the lines of a theme file read whole). A copy of the tree
     // holds them as well.
     void HoldTextBlocks(const std::vector<std::shared_ptr<const std::string>> &blocks);
+    // Lets go of the held blocks that no node's text lies in any more (an earlier theme's).
+    void ReleaseUnusedTextBlocks();
 
 private:
     struct Impl;

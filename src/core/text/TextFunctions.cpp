@@ -13,9 +13,14 @@ bool IsBlankOrControl(char c)
 
 std::string LeftText(std::string_view s, long long n)
 {
+    return std::string(LeftTextView(s, n));
+}
+
+std::string_view LeftTextView(std::string_view s, long long n)
+{
     if (n <= 0)
         return {};
-    return std::string(s.substr(0, static_cast<size_t>(n)));
+    return s.substr(0, static_cast<size_t>(n));
 }
 
 std::string_view RightTextView(std::string_view s, long long n)

@@ -8,6 +8,8 @@ namespace vl {
 
 // The first n characters of s; all of s when n >= its length; empty when n <= 0.
 std::string LeftText(std::string_view s, long long n);
+// The same, as a view into s.
+std::string_view LeftTextView(std::string_view s, long long n);
 // The last n characters of s, with the same two limits.
 std::string RightText(std::string_view s, long long n);
 // The same, as a view into s.

@@ -74,6 +74,18 @@ char *TextList::NewChunk(size_t size)
     return chunks_.back().get();
 }
 
+void TextList::AddKept(std::string_view line)
+{
+    for (const auto &block : blocks_) {
+        const char *begin = block->data();
+        if (line.data() >= begin && line.data() + line.size() <= begin + block->size()) {
+            AddView(line);
+            return;
+        }
+    }
+    Add(line);
+}
+
 void TextList::Clear()
 {
     lines_.clear();

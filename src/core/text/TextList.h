@@ -47,6 +47,9 @@ public:
         ++generation_;
     }
 
+    // A view where line lies in a held block, a copy otherwise.
+    void AddKept(std::string_view line);
+
     // Keeps block alive until Clear, so that AddView can take lines of it.
     void HoldBlock(std::shared_ptr<const std::string> block)
     {
