@@ -1,6 +1,7 @@
 #include "core/outline/OutlineStorage.h"
 
 #include "core/outline/OutlineNode.h"
+#include "core/text/TextList.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,12 +138,7 @@ std::size_t OutlineStorage::SetText(OutlineNode *node, std::string_view text)
 
 bool OutlineStorage::InHeldBlock(std::string_view text) const
 {
-    for (const auto &block : blocks_) {
-        const char *begin = block->data();
-        if (text.data() >= begin && text.data() + text.size() <= begin + block->size())
-            return true;
-    }
-    return false;
+    return HoldingBlock(blocks_, text) >= 0;
 }
 
 const char *OutlineStorage::CopyText(std::string_view text)
@@ -201,11 +197,8 @@ void OutlineStorage::ReleaseUnusedBlocks()
     ForEachLiveNode([&](const OutlineNode &node) {
         if (node.owned_ || node.size_ == 0)
             return;
-        for (std::size_t k = 0; k < blocks_.size(); ++k) {
-            const char *begin = blocks_[k]->data();
-            if (begin <= node.text_ && node.text_ < begin + blocks_[k]->size())
-                used[k] = true;
-        }
+        if (const std::ptrdiff_t k = HoldingBlock(blocks_, node.Text()); k >= 0)
+            used[static_cast<std::size_t>(k)] = true;
     });
     std::size_t kept = 0;
     for (std::size_t k = 0; k < blocks_.size(); ++k) {

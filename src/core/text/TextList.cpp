@@ -74,16 +74,23 @@ char *TextList::NewChunk(size_t size)
     return chunks_.back().get();
 }
 
+std::ptrdiff_t HoldingBlock(const std::vector<std::shared_ptr<const std::string>> &blocks,
+                            std::string_view text)
+{
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const char *begin = blocks[k]->data();
+        if (text.data() >= begin && text.data() + text.size() <= begin + blocks[k]->size())
+            return static_cast<std::ptrdiff_t>(k);
+    }
+    return -1;
+}
+
 void TextList::AddKept(std::string_view line)
 {
-    for (const auto &block : blocks_) {
-        const char *begin = block->data();
-        if (line.data() >= begin && line.data() + line.size() <= begin + block->size()) {
-            AddView(line);
-            return;
-        }
-    }
-    Add(line);
+    if (HoldingBlock(blocks_, line) >= 0)
+        AddView(line);
+    else
+        Add(line);
 }
 
 void TextList::Clear()

@@ -2,6 +2,7 @@
 
 #include "core/text/MemoryAccount.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace vl {
+
+// The one of blocks that text lies wholly in, a view of it rather than a copy; -1 for none.
+std::ptrdiff_t HoldingBlock(const std::vector<std::shared_ptr<const std::string>> &blocks,
+                            std::string_view text);
 
 // An ordered list of 8-bit text lines: kept in the order added, duplicates allowed.
 // Reading a position outside the list fails with EListError.
