@@ -28,8 +28,11 @@
 // find nodes on the way. From the first key, it times the first change of the current node, the
 // current node first holding the whole needle ("Not found" when none does), and the end of the
 // count; the repaint gaps of the tree are watched throughout, and apart from the first match on
-// (while the rest is counted). Prints
-//   MATCH_S change CHANGE_S counted COUNTED_S gap GAP_S count-gap GAP_S label "LABEL"
+// (while the rest is counted). Before the first key it lets the window finish what it does when
+// idle (completing the tree's position index), as an author takes a moment before typing, and
+// times that too, with its longest repaint gap. Prints
+//   MATCH_S change CHANGE_S counted COUNTED_S gap GAP_S count-gap GAP_S idle IDLE_S
+//   idle-gap GAP_S label "LABEL"
 
 #include "RepaintGaps.h"
 #include "Stopwatch.h"
@@ -134,6 +137,13 @@ int TimeFind(const QString &typed, bool right, bool wrap, const QString &path)
     THETreeView &tree = right ? *ui::ObjectProps(form) : *ui::TreeView1(form);
     TreeFinder &finder = *tree.findChild<TreeFinder *>();
     const vl::FoldedNeedle needle(typed);
+    RepaintGaps idleGaps(*tree.viewport());
+    idleGaps.Start();
+    const Stopwatch idleWatch;
+    while (finder.Indexing() && idleWatch.Seconds() < 600)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double idle = idleWatch.Seconds();
+    idleGaps.Stop();
     tree.setFocus();
     if (wrap)
         StartAfterFirstMatch(tree, needle);
@@ -176,9 +186,10 @@ int TimeFind(const QString &typed, bool right, bool wrap, const QString &path)
     gaps.Stop();
     if (match >= 0)
         countGaps.Stop();
-    std::printf("%.6f change %.6f counted %.6f gap %.6f count-gap %.6f label \"%s\"\n", match,
-                change, counted, gaps.LongestSeconds(), countGaps.LongestSeconds(),
-                qPrintable(finder.Label()));
+    std::printf("%.6f change %.6f counted %.6f gap %.6f count-gap %.6f idle %.6f idle-gap %.6f "
+                "label \"%s\"\n",
+                match, change, counted, gaps.LongestSeconds(), countGaps.LongestSeconds(), idle,
+                idleGaps.LongestSeconds(), qPrintable(finder.Label()));
     return 0;
 }
 

@@ -56,6 +56,8 @@ private slots:
     void stepsFollowChangesToTheTree();
     void findKeepsTheSidewaysScroll_data();
     void findKeepsTheSidewaysScroll();
+    void idleTimeCompletesTheIndex_data();
+    void idleTimeCompletesTheIndex();
 
 private:
     void ShowAnalysed(TForm1 &form);
@@ -441,6 +443,49 @@ void TestWindowFind::findKeepsTheSidewaysScroll()
              qPrintable(QString::number(textStart)));
     if (kept)
         QCOMPARE(sideways->value(), before);
+}
+
+void TestWindowFind::idleTimeCompletesTheIndex_data()
+{
+    // What cuts the position index short, in which tree.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("Add Properties") << "properties" << true;
+    QTest::newRow("a node added in the middle") << "add" << false;
+    QTest::newRow("a node deleted in the middle") << "delete" << false;
+    QTest::newRow("sorted") << "sort" << false;
+}
+
+// Once the window is idle, the position index of a tree cut short holds every node again: a
+// find does not have to walk the outline first.
+void TestWindowFind::idleTimeCompletesTheIndex()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, right);
+    MessageBoxCloser closer;
+    TForm1 form;
+    form.SetThemeDir(home_.filePath("Theme"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.FileListBox1DblClick(home_.filePath("Theme/Find.INI"));
+    form.AnalyseClick();
+    THETreeView *tree = right ? ui::ObjectProps(form) : ui::TreeView1(form);
+    vl::OutlineTree &outline = tree->Tree();
+    const auto indexed = [&] { return outline.KnownPosition(outline.LastNode()) >= 0; };
+    QTRY_VERIFY(!FinderOf(tree).Indexing());
+    QVERIFY(indexed());
+    vl::OutlineNode *first = outline.TopLevelNode(0)->Child(0);
+    if (change == "properties")
+        form.AddPropertiesClick();
+    else if (change == "add")
+        outline.AppendChild(first, "added");
+    else if (change == "delete")
+        outline.DeleteNode(first);
+    else if (change == "sort")
+        tree->SetSortType(THETreeView::stText);
+    QVERIFY(!indexed());
+    QTRY_VERIFY(indexed());
+    QTRY_VERIFY(!FinderOf(tree).Indexing());
 }
 
 QTEST_MAIN(TestWindowFind)

@@ -60,6 +60,8 @@ private slots:
     void longTextsAreSearchedInPieces();
     void walksRoundFromTheStart_data();
     void walksRoundFromTheStart();
+    void narrowedWalksStopWhereNewOnesDo_data();
+    void narrowedWalksStopWhereNewOnesDo();
     void countingStopsAtEveryMatchOnce();
     void previousNodeMirrorsNextNode();
     void indexWalksFollowTheNodeWalks_data();
@@ -161,6 +163,19 @@ void TestOutlineSearch::longTextsAreSearchedInPieces()
         ++pauses;
     QCOMPARE(outcome, OutlineSearch::Outcome::Found);
     QCOMPARE(pauses, 3);
+
+    // Narrowed between two pieces, the walk reads the text again from its start: the longer
+    // needle may cross a seam the shorter one lies past.
+    OutlineTree seam;
+    std::string straw(piece - 3, 'z');
+    straw += "needle";
+    straw.append(piece, 'z');
+    seam.AppendChild(nullptr, straw);
+    OutlineSearch narrowed(seam, FoldedNeedle(QStringLiteral("dle")), nullptr,
+                           OutlineSearch::Direction::Forward, true);
+    QCOMPARE(narrowed.Run([] { return true; }), OutlineSearch::Outcome::Paused);
+    QVERIFY(narrowed.Narrow(needle));
+    QCOMPARE(narrowed.Run([] { return false; }), OutlineSearch::Outcome::Found);
 }
 
 void TestOutlineSearch::walksRoundFromTheStart_data()
@@ -202,6 +217,51 @@ void TestOutlineSearch::walksRoundFromTheStart()
                                        : OutlineSearch::Direction::Backward,
                                includeStart);
     QCOMPARE(Stops(search), stops);
+}
+
+void TestOutlineSearch::narrowedWalksStopWhereNewOnesDo_data()
+{
+    // The walk looks for "need" from the node at start and pauses on its way; it then goes on
+    // with the narrower needle, if that holds "need".
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("narrower");
+    QTest::addColumn<bool>("narrows");
+    QTest::newRow("extended at the end") << 300 << "needle" << true;
+    QTest::newRow("extended further, a later node") << 300 << "needles" << true;
+    QTest::newRow("extended at the front") << 1300 << "kneed" << true;
+    QTest::newRow("round the end") << 1300 << "needle" << true;
+    QTest::newRow("found nowhere") << 300 << "needy" << true;
+    QTest::newRow("letter case ignored") << 300 << "NEEDLE" << true;
+    QTest::newRow("not holding the first") << 300 << "eedle" << false;
+}
+
+// A walk that passed nodes without the needle goes on, with a needle holding it, as a new walk
+// from its start would: none of the nodes passed can hold the narrower one.
+void TestOutlineSearch::narrowedWalksStopWhereNewOnesDo()
+{
+    QFETCH(int, start);
+    QFETCH(QString, narrower);
+    QFETCH(bool, narrows);
+    OutlineTree tree;
+    FillRandomly(tree, 23, 3000, 6);
+    for (const auto &[position, text] : {std::pair{100, "need"},
+                                         {1000, "needle in a haystack"},
+                                         {1200, "needless"},
+                                         {2900, "kneed"}})
+        tree.SetNodeText(tree.NodeAt(position), text);
+    OutlineNode *from = tree.NodeAt(start);
+    const FoldedNeedle needle(narrower);
+    OutlineSearch walk(tree, FoldedNeedle(QStringLiteral("need")), from,
+                       OutlineSearch::Direction::Forward, true);
+    QCOMPARE(walk.Run([] { return true; }), OutlineSearch::Outcome::Paused);
+    QCOMPARE(walk.Narrow(needle), narrows);
+    if (!narrows)
+        return;
+    OutlineSearch fresh(tree, needle, from, OutlineSearch::Direction::Forward, true);
+    const OutlineSearch::Outcome outcome = fresh.Run([] { return false; });
+    QCOMPARE(walk.Run([] { return false; }), outcome);
+    QCOMPARE(walk.Match(), fresh.Match());
+    QCOMPARE(walk.Wrapped(), fresh.Wrapped());
 }
 
 void TestOutlineSearch::countingStopsAtEveryMatchOnce()

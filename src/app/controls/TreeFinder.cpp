@@ -13,7 +13,8 @@
 #include <vector>
 
 TreeFinder::TreeFinder(THETreeView &view, std::function<bool()> busy)
-    : QObject(&view), view_(view), bar_(new FindBar(view)), busy_(std::move(busy))
+    : QObject(&view), view_(view), bar_(new FindBar(view)), keeper_(new IndexKeeper(view, busy)),
+      busy_(std::move(busy))
 {
     gatherSlice_.setSingleShot(true);
     gatherSlice_.setInterval(0);
@@ -23,6 +24,7 @@ TreeFinder::TreeFinder(THETreeView &view, std::function<bool()> busy)
     connect(bar_, &FindBar::PreviousRequested, this, &TreeFinder::Previous);
     connect(bar_, &FindBar::Closed, this, [this] {
         search_.reset();
+        farWalk_.reset();
         pending_ = false;
     });
     // Whatever takes nodes away takes the finder's pointers with it.
@@ -83,6 +85,7 @@ void TreeFinder::Forget()
 {
     gatherSlice_.stop();
     search_.reset();
+    farWalk_.reset();
     matches_.reset();
     pending_ = false;
     from_ = nullptr;
@@ -97,6 +100,7 @@ void TreeFinder::MatchesStale()
 {
     gatherSlice_.stop();
     matches_.reset();
+    farWalk_.reset();
     if (busy_())
         return;
     if (pending_) {
@@ -109,6 +113,7 @@ void TreeFinder::MatchesStale()
 
 void TreeFinder::Resume()
 {
+    keeper_->Start();
     // Once the command's caller is done too: a reload puts the author's view back first.
     QTimer::singleShot(0, this, [this] {
         if (IsOpen() && state_ == State::Idle && !busy_())
@@ -136,6 +141,9 @@ void TreeFinder::Start(Goal goal)
     if (busy_())
         return;
     search_.reset();
+    // Only the next key's walk may go on with it.
+    std::optional<vl::OutlineSearch> walked = std::move(farWalk_);
+    farWalk_.reset();
     pending_ = false;
     goal_ = goal;
     wrap_ = Wrap::None;
@@ -161,13 +169,21 @@ void TreeFinder::Start(Goal goal)
         Answer(current);
         return;
     }
-    search_.emplace(view_.Tree(), needle_, current,
-                    goal == Goal::Previous ? vl::OutlineSearch::Direction::Backward
-                                           : vl::OutlineSearch::Direction::Forward,
-                    goal == Goal::Nearest);
+    // The text grew while the last walk was on its way: no node it passed holds the new one,
+    // and a match close by is unlikely; the gathering finds the nearest as soon.
+    const bool narrowed =
+        goal == Goal::Nearest && walked && current == from_ && walked->Narrow(needle_);
+    if (narrowed) {
+        search_ = std::move(walked);
+    } else {
+        search_.emplace(view_.Tree(), needle_, current,
+                        goal == Goal::Previous ? vl::OutlineSearch::Direction::Backward
+                                               : vl::OutlineSearch::Direction::Forward,
+                        goal == Goal::Nearest);
+    }
     from_ = current;
     state_ = State::Searching;
-    Search();
+    Search(narrowed ? 0 : kWalkMs);
 }
 
 bool TreeFinder::TimeUp(const QElapsedTimer &clock, int budgetMs) const
@@ -175,14 +191,14 @@ bool TreeFinder::TimeUp(const QElapsedTimer &clock, int budgetMs) const
     return clock.elapsed() >= budgetMs;
 }
 
-void TreeFinder::Search()
+void TreeFinder::Search(int walkMs)
 {
     QElapsedTimer clock;
     clock.start();
     // A match close by is walked to; past it every match is gathered, once the keys typed
     // in one go have all been seen (each starts over): a first burst, then slices that give
     // way to repaints.
-    switch (search_->Run([&] { return TimeUp(clock, kWalkMs); })) {
+    switch (search_->Run([&] { return TimeUp(clock, walkMs); })) {
     case vl::OutlineSearch::Outcome::Found:
         Found(search_->Match(), search_->Wrapped());
         return;
@@ -192,6 +208,8 @@ void TreeFinder::Search()
     case vl::OutlineSearch::Outcome::Paused:
         break;
     }
+    if (goal_ == Goal::Nearest)
+        farWalk_ = std::move(search_);
     search_.reset();
     pending_ = true;
     firstBurst_ = true;

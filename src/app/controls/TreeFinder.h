@@ -3,6 +3,8 @@
 #include "core/outline/OutlineMatches.h"
 #include "core/outline/OutlineSearch.h"
 
+#include "app/controls/IndexKeeper.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -51,6 +53,8 @@ public:
     QString Label() const;
     // Whether the matches are still being looked for or counted.
     bool Working() const;
+    // Whether the tree's position index is still being completed in idle time.
+    bool Indexing() const { return keeper_->Working(); }
 
     // A command begins: every node may go, so none is held.
     void Forget();
@@ -79,7 +83,8 @@ private:
 
     void TextEdited(const QString &text);
     void Start(Goal goal);
-    void Search();
+    // Walks for at most walkMs, then gathers every match.
+    void Search(int walkMs);
     void Count();
     void Gather(const QElapsedTimer &clock, int budgetMs);
     void Found(vl::OutlineNode *match, bool wrapped);
@@ -97,11 +102,15 @@ private:
 
     THETreeView &view_;
     FindBar *bar_;
+    IndexKeeper *keeper_;
     std::function<bool()> busy_;
     QString text_;
     vl::FoldedNeedle needle_;
     Goal goal_ = Goal::Nearest;
     std::optional<vl::OutlineSearch> search_;
+    // A walk to the nearest match that paused far from its start, kept while the matches are
+    // gathered: a key that extends the text goes on from where it paused.
+    std::optional<vl::OutlineSearch> farWalk_;
     // Every match, gathered or being gathered, for needle_.
     std::optional<vl::OutlineMatches> matches_;
     QTimer gatherSlice_;

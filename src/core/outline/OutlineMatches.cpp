@@ -10,6 +10,9 @@ namespace {
 // Nodes read between two questions to the deadline.
 constexpr int kNodesBetweenChecks = 512;
 constexpr int kWordBits = 64;
+// Texts asked of memory this many nodes ahead of the one read: the nodes lie in sequence,
+// their texts do not, and waiting for each text in turn is most of a pass.
+constexpr std::size_t kFetchAhead = 64;
 
 } // namespace
 
@@ -39,6 +42,8 @@ bool OutlineMatches::ReadNodes(const std::function<bool()> &timeUp)
     for (; block_ < tree_->StoredBlockCount(); ++block_, slot_ = 0) {
         const auto [nodes, used] = tree_->StoredBlock(block_);
         while (slot_ < used) {
+            if (slot_ + kFetchAhead < used)
+                __builtin_prefetch(nodes[slot_ + kFetchAhead].Text().data());
             const OutlineNode &node = nodes[slot_];
             const FoldedNeedle::Step step = needle_.Search(node.Text(), offset_);
             if (step == FoldedNeedle::Step::More) {

@@ -36,6 +36,15 @@ FoldedNeedle::FoldedNeedle(const QString &typed)
     firstCapital_ = CapitalOf(first_);
 }
 
+bool FoldedNeedle::RestMatchesAt(const char *at) const
+{
+    std::size_t i = 1;
+    while (i < folded_.size() && FoldCase1252(static_cast<unsigned char>(at[i])) ==
+                                     static_cast<unsigned char>(folded_[i]))
+        ++i;
+    return i == folded_.size();
+}
+
 bool FoldedNeedle::FoundIn(std::string_view text) const
 {
     const std::size_t size = folded_.size();
@@ -57,17 +66,18 @@ bool FoldedNeedle::FoundIn(std::string_view text) const
         const std::size_t at = std::min(small, capital);
         if (at > last)
             return false;
-        std::size_t i = 1;
-        while (i < size && FoldCase1252(static_cast<unsigned char>(begin[at + i])) ==
-                               static_cast<unsigned char>(folded_[i]))
-            ++i;
-        if (i == size)
+        if (RestMatchesAt(begin + at))
             return true;
         if (at == small)
             small = find(first_, at + 1);
         else
             capital = find(firstCapital_, at + 1);
     }
+}
+
+bool FoldedNeedle::Holds(const FoldedNeedle &other) const
+{
+    return other.Matchable() && folded_.find(other.folded_) != std::string::npos;
 }
 
 bool FoldedNeedle::FoundInPiece(std::string_view text, std::size_t &offset) const
@@ -121,6 +131,16 @@ OutlineSearch OutlineSearch::Counting(const OutlineTree &tree, FoldedNeedle need
     count.node_ = tree.FirstNode();
     count.left_ = tree.NodeCount();
     return count;
+}
+
+bool OutlineSearch::Narrow(const FoldedNeedle &narrower)
+{
+    if (!narrower.Holds(needle_))
+        return false;
+    needle_ = narrower;
+    // A long text searched in pieces starts over: the pieces overlap by the needle's length.
+    offset_ = 0;
+    return true;
 }
 
 // The next node of the walk, round the end of the tree when the walk goes round.

@@ -26,6 +26,8 @@ public:
     explicit FoldedNeedle(const QString &typed);
 
     bool Matchable() const { return !folded_.empty(); }
+    // Whether every text that holds this needle holds other too.
+    bool Holds(const FoldedNeedle &other) const;
     bool FoundIn(std::string_view text) const;
     // The same over the piece of text that starts at offset; moves offset on to where the next
     // piece starts, or to the text's end after the last one.
@@ -41,6 +43,9 @@ public:
     Step Search(std::string_view text, std::size_t &offset) const;
 
 private:
+    // Whether the needle, its first byte already matched, stands at at.
+    bool RestMatchesAt(const char *at) const;
+
     std::string folded_;
     unsigned char first_ = 0;
     unsigned char firstCapital_ = 0; // the other byte that folds to first_, or first_ itself
@@ -77,6 +82,9 @@ public:
     // timeUp is asked every few hundred nodes and between the pieces of a long text.
     Outcome Run(const std::function<bool()> &timeUp);
     OutlineNode *Match() const { return match_; }
+    // Goes on looking for narrower, a needle that holds the present one: no node passed holds
+    // it either. False, with nothing changed, when narrower does not hold the present needle.
+    bool Narrow(const FoldedNeedle &narrower);
     // Whether the match lies past the end of the tree (the start, backwards) from where the
     // walk began.
     bool Wrapped() const { return wrapped_; }

@@ -240,7 +240,11 @@ int OutlineTree::KnownPosition(const OutlineNode *node) const
 bool OutlineTree::CompleteIndex(const std::function<bool()> &timeUp) const
 {
     constexpr int kNodesBetweenChecks = 4096;
-    const Impl &d = *d_;
+    Impl &d = *d_;
+    // Room for every node at once: an index grown by doubling copies itself into fresh memory,
+    // which at millions of nodes holds the caller for tens of milliseconds in one step.
+    if (d.order.capacity() < static_cast<size_t>(d.count))
+        d.order.reserve(static_cast<size_t>(d.count));
     while (d.valid < d.count) {
         NodeAt(std::min(d.count, d.valid + kNodesBetweenChecks) - 1);
         if (d.valid < d.count && timeUp())
