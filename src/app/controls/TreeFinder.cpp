@@ -196,8 +196,8 @@ void TreeFinder::Search(int walkMs)
     QElapsedTimer clock;
     clock.start();
     // A match close by is walked to; past it every match is gathered, once the keys typed
-    // in one go have all been seen (each starts over): a first burst, then slices that give
-    // way to repaints.
+    // in one go have all been seen (each starts over, unless it only lengthens the text): a
+    // first burst, then slices that give way to repaints.
     switch (search_->Run([&] { return TimeUp(clock, walkMs); })) {
     case vl::OutlineSearch::Outcome::Found:
         Found(search_->Match(), search_->Wrapped());
