@@ -106,9 +106,9 @@ void TestPicturePath::resolvesComponentByComponent_data()
     QTest::newRow("the parent link of a missing folder")
         << QByteArrayList{"a.bmp"} << QByteArray("nothing\\..\\a.bmp")
         << QByteArray("nothing/../a.bmp") << missing;
-    QTest::newRow("doubled separator") << QByteArrayList{"parts/hour.bmp"}
-                                       << QByteArray("parts\\\\hour.bmp")
-                                       << QByteArray("parts//hour.bmp") << as;
+    QTest::newRow("doubled separator")
+        << QByteArrayList{"parts/hour.bmp"} << QByteArray("parts\\\\hour.bmp")
+        << QByteArray("parts//hour.bmp") << as;
     QTest::newRow("a folder named like the picture")
         << QByteArrayList{"a.bmp/"} << QByteArray("a.bmp") << QByteArray("a.bmp") << as;
     QTest::newRow("a file named like the folder, the picture beside it")
