@@ -7,7 +7,6 @@
 #include "core/text/TextFunctions.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -126,11 +125,27 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         const int index = static_cast<int>(objects_.size());
         objectByThemeLine_[static_cast<size_t>(line.themeLine)] = index;
         objects_.push_back(std::move(object));
-        byName_[objects_.back().name].push_back(index);
-        childrenByParent_[objects_.back().parent].push_back(index);
+    }
+    // Linked from the end, so that each chain runs in file order.
+    byName_.next.assign(objects_.size(), -1);
+    byName_.first.reserve(objects_.size());
+    childrenByParent_.next.assign(objects_.size(), -1);
+    childrenByParent_.first.reserve(objects_.size());
+    for (int k = static_cast<int>(objects_.size()) - 1; k >= 0; --k) {
+        const Object &object = objects_[size_t(k)];
+        const auto name = byName_.first.try_emplace(object.name, -1).first;
+        byName_.next[size_t(k)] = std::exchange(name->second, k);
+        const auto parent = childrenByParent_.first.try_emplace(object.parent, -1).first;
+        childrenByParent_.next[size_t(k)] = std::exchange(parent->second, k);
     }
     for (size_t p = 1; p < builtTexts_.size(); ++p)
         ++nodesByName_[TrimmedView(builtTexts_[p])];
+}
+
+int ObjectCheck::Chains::FirstOf(std::string_view key) const
+{
+    const auto found = first.find(key);
+    return found == first.end() ? -1 : found->second;
 }
 
 bool ObjectCheck::InOutline(std::string_view name) const
@@ -153,7 +168,7 @@ QString ObjectCheck::MissingParentMessage(const Object &object) const
                                      "line, so its parent is %2, which is no object's identifier")
                           .arg(Quoted(ws_.ThemeLines.At(next)), Quoted(object.parent));
     }
-    if (object.parent != Trimmed(object.parent) && byName_.count(Trimmed(object.parent))) {
+    if (object.parent != Trimmed(object.parent) && byName_.FirstOf(Trimmed(object.parent)) >= 0) {
         return name + QStringLiteral(" names the parent %1 with blanks around it; parents are "
                                      "compared exactly, so it names no object")
                           .arg(Quoted(object.parent));
@@ -173,10 +188,8 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string_view> &names
     while (!pending.empty()) {
         const std::string_view parent = pending.back();
         pending.pop_back();
-        const auto children = childrenByParent_.find(parent);
-        if (children == childrenByParent_.end())
-            continue;
-        for (const int k : children->second) {
+        for (int k = childrenByParent_.FirstOf(parent); k >= 0;
+             k = childrenByParent_.next[size_t(k)]) {
             const Object &object = objects_[size_t(k)];
             if (object.topLevel || InOutline(object.name) || counted[object.name])
                 continue;
@@ -196,7 +209,7 @@ void ObjectCheck::CheckPlacement(ThemeFindings &problems) const
     for (const Object &object : objects_) {
         if (object.topLevel || InOutline(object.name) || counted[object.name])
             continue;
-        const bool parentKnown = byName_.find(object.parent) != byName_.end();
+        const bool parentKnown = byName_.FirstOf(object.parent) >= 0;
         // An object under a left-out parent is named in its parent's problem.
         if (parentKnown && !InOutline(object.parent))
             continue;
@@ -211,7 +224,7 @@ ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string_view> &cycl
     std::set<int> lines;
     for (const std::string_view name : cycle) {
         members << ThemeText(name);
-        for (int k : byName_.at(name))
+        for (int k = byName_.FirstOf(name); k >= 0; k = byName_.next[size_t(k)])
             lines.insert(EditorLine(objects_[size_t(k)]));
     }
     const int line = *lines.begin();
@@ -289,15 +302,14 @@ std::vector<std::vector<std::string_view>> ObjectCheck::ParentCycles() const
 
 void ObjectCheck::CheckDuplicates(ThemeFindings &problems) const
 {
-    std::map<int, const std::vector<int> *> byFirstLine;
-    for (const auto &[name, defined] : byName_) {
-        if (defined.size() > 1)
-            byFirstLine[defined.front()] = &defined;
-    }
-    for (const auto &[first, defined] : byFirstLine) {
+    // In the order of each name's first object.
+    for (int first = 0; first < static_cast<int>(objects_.size()); ++first) {
         const Object &object = objects_[size_t(first)];
+        if (byName_.next[size_t(first)] < 0 || byName_.FirstOf(object.name) != first)
+            continue;
         std::set<int> lines;
-        for (int k : *defined)
+        int defined = 0;
+        for (int k = first; k >= 0; k = byName_.next[size_t(k)], ++defined)
             lines.insert(EditorLine(objects_[size_t(k)]));
         QStringList lineTexts;
         for (int line : lines)
@@ -307,12 +319,12 @@ void ObjectCheck::CheckDuplicates(ThemeFindings &problems) const
         QString message =
             lines.size() > 1
                 ? QStringLiteral("the object name %1 is defined %2 times (lines %3)")
-                      .arg(Quoted(object.name), QString::number(defined->size()),
+                      .arg(Quoted(object.name), QString::number(defined),
                            lineTexts.join(QStringLiteral(", ")))
                 : QStringLiteral("the identifier line of %1 is kept %2 times (it holds more than "
                                  "one keyword, or stands inside a comment block), so the object "
                                  "is defined %2 times")
-                      .arg(Quoted(object.name), QString::number(defined->size()));
+                      .arg(Quoted(object.name), QString::number(defined));
         message +=
             QStringLiteral(": the outline shows it on %1").arg(Counted(count, "node", "nodes"));
         if (count > 1)
@@ -353,10 +365,7 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
 
 bool ObjectCheck::IsOwnLine(std::string_view name, int themeLine) const
 {
-    const auto own = byName_.find(name);
-    if (own == byName_.end())
-        return false;
-    for (int k : own->second) {
+    for (int k = byName_.FirstOf(name); k >= 0; k = byName_.next[size_t(k)]) {
         if (objects_[size_t(k)].themeLine == themeLine)
             return true;
     }
@@ -397,14 +406,13 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
 ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
                                             const QStringList &taken) const
 {
-    const auto own = byName_.find(name);
+    const int own = byName_.FirstOf(name);
     const int other = objectByThemeLine_[size_t(from)];
     const QString where =
         other >= 0
             ? QStringLiteral("the identifier line of %1").arg(Quoted(objects_[size_t(other)].name))
             : QStringLiteral("a line that mentions it");
-    const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
-                                        : ws_.EditorLineOf(from);
+    const int at = own >= 0 ? EditorLine(objects_[size_t(own)]) : ws_.EditorLineOf(from);
     QStringList concerned{ThemeText(name)};
     if (other >= 0)
         concerned << ThemeText(objects_[size_t(other)].name);

@@ -55,10 +55,18 @@ private:
     const ThemeWorkspace &ws_;
     std::vector<std::string> builtTexts_; // by pre-order position of ObjectOutline
     std::vector<Object> objects_;
-    // Keyed by views into objects_ (which never grows after its construction) and into
-    // builtTexts_.
-    std::unordered_map<std::string_view, std::vector<int>> byName_;
-    std::unordered_map<std::string_view, std::vector<int>> childrenByParent_;
+    // The objects of a name, and those naming a parent, as chains in file order: the first
+    // by name, then each one's next (-1 ends a chain). Keyed by views into objects_ (which
+    // never grows after its construction) and into builtTexts_.
+    struct Chains
+    {
+        std::unordered_map<std::string_view, int> first;
+        std::vector<int> next;
+
+        int FirstOf(std::string_view key) const;
+    };
+    Chains byName_;
+    Chains childrenByParent_;
     std::unordered_map<std::string_view, int> nodesByName_;
     // The object of each identifier line of ThemeLines, or -1.
     std::vector<int> objectByThemeLine_;
