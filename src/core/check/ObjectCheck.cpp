@@ -46,7 +46,7 @@ QString UnderClause(const QStringList &under, const char *whom)
 // Strongly connected parts of a graph of n vertices given by its edges, found without
 // recursion: a cycle of a hundred thousand objects must not exhaust the stack.
 // What a name's node shows of comments taken from another object's lines.
-QString CommentsTaken(std::string_view text, const std::string &built)
+QString CommentsTaken(std::string_view text, std::string_view built)
 {
     const std::string added =
         text.size() > built.size() ? std::string(text.substr(built.size())) : std::string();
@@ -109,8 +109,8 @@ std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 
 } // namespace
 
-ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts)
-    : ws_(workspace), builtTexts_(std::move(builtTexts))
+ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::size_t> builtLengths)
+    : ws_(workspace), builtLengths_(std::move(builtLengths))
 {
     const ParentLineList &parentLines = ws_.ParentLines;
     objects_.reserve(static_cast<size_t>(parentLines.Count()));
@@ -126,20 +126,37 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         objectByThemeLine_[static_cast<size_t>(line.themeLine)] = index;
         objects_.push_back(std::move(object));
     }
+    byName_ = Chains::By(objects_, &Object::name);
+    const int nodes = std::min(ws_.ObjectOutline.NodeCount(), int(builtLengths_.size()));
+    for (int p = 1; p < nodes; ++p)
+        ++nodesByName_[TrimmedView(BuiltText(p))];
+}
+
+ObjectCheck::Chains ObjectCheck::Chains::By(const std::vector<Object> &objects,
+                                            std::string_view Object::*key)
+{
+    Chains chains;
+    chains.next.assign(objects.size(), -1);
+    chains.first.reserve(objects.size());
     // Linked from the end, so that each chain runs in file order.
-    byName_.next.assign(objects_.size(), -1);
-    byName_.first.reserve(objects_.size());
-    childrenByParent_.next.assign(objects_.size(), -1);
-    childrenByParent_.first.reserve(objects_.size());
-    for (int k = static_cast<int>(objects_.size()) - 1; k >= 0; --k) {
-        const Object &object = objects_[size_t(k)];
-        const auto name = byName_.first.try_emplace(object.name, -1).first;
-        byName_.next[size_t(k)] = std::exchange(name->second, k);
-        const auto parent = childrenByParent_.first.try_emplace(object.parent, -1).first;
-        childrenByParent_.next[size_t(k)] = std::exchange(parent->second, k);
+    for (int k = static_cast<int>(objects.size()) - 1; k >= 0; --k) {
+        const auto first = chains.first.try_emplace(objects[size_t(k)].*key, -1).first;
+        chains.next[size_t(k)] = std::exchange(first->second, k);
     }
-    for (size_t p = 1; p < builtTexts_.size(); ++p)
-        ++nodesByName_[TrimmedView(builtTexts_[p])];
+    return chains;
+}
+
+std::string_view ObjectCheck::BuiltText(int p) const
+{
+    const OutlineTree &tree = ws_.ObjectOutline;
+    return tree.NodeText(tree.NodeAt(p)).substr(0, builtLengths_[size_t(p)]);
+}
+
+const ObjectCheck::Chains &ObjectCheck::ChildrenByParent() const
+{
+    if (!childrenByParent_)
+        childrenByParent_ = Chains::By(objects_, &Object::parent);
+    return *childrenByParent_;
 }
 
 int ObjectCheck::Chains::FirstOf(std::string_view key) const
@@ -188,8 +205,8 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string_view> &names
     while (!pending.empty()) {
         const std::string_view parent = pending.back();
         pending.pop_back();
-        for (int k = childrenByParent_.FirstOf(parent); k >= 0;
-             k = childrenByParent_.next[size_t(k)]) {
+        const Chains &children = ChildrenByParent();
+        for (int k = children.FirstOf(parent); k >= 0; k = children.next[size_t(k)]) {
             const Object &object = objects_[size_t(k)];
             if (object.topLevel || InOutline(object.name) || counted[object.name])
                 continue;
@@ -365,6 +382,10 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
 
 bool ObjectCheck::IsOwnLine(std::string_view name, int themeLine) const
 {
+    // Mostly the line's own object.
+    const int atLine = objectByThemeLine_[size_t(themeLine)];
+    if (atLine >= 0 && objects_[size_t(atLine)].name == name)
+        return true;
     for (int k = byName_.FirstOf(name); k >= 0; k = byName_.next[size_t(k)]) {
         if (objects_[size_t(k)].themeLine == themeLine)
             return true;
@@ -376,15 +397,15 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
 {
     IdentifierIndex &identifiers = ws_.LineIndex().Identifiers();
     const std::vector<int> pictures = PicturesPerNode();
-    std::set<std::pair<std::string, int>> reported;
-    std::string pictureName;
+    std::set<std::pair<std::string_view, int>> reported;
+    std::string_view pictureName;
     const OutlineTree &tree = ws_.ObjectOutline;
-    for (int p = 0; p < tree.NodeCount() && size_t(p) < builtTexts_.size(); ++p) {
+    for (int p = 0; p < tree.NodeCount() && size_t(p) < builtLengths_.size(); ++p) {
         const std::string_view text = tree.NodeText(tree.NodeAt(p));
-        pictureName = ObjectNameOfNode(text, pictureName);
+        pictureName = ObjectNameViewOfNode(text, pictureName);
         if (p == 0)
             continue;
-        const std::string name = Trimmed(builtTexts_[size_t(p)]);
+        const std::string_view name = TrimmedView(BuiltText(p));
         const int commentsFrom = identifiers.FirstLineWith(name);
         // Mostly the node's own name: looked up once then.
         const int picturesFrom = text == "Theme"       ? -1
@@ -395,7 +416,7 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
                 continue;
             QStringList taken;
             if (from == commentsFrom)
-                taken << CommentsTaken(text, builtTexts_[size_t(p)]);
+                taken << CommentsTaken(text, BuiltText(p));
             if (from == picturesFrom && size_t(p) < pictures.size())
                 taken << Counted(pictures[size_t(p)], "picture", "pictures");
             problems.Add(NamePrefixProblem(name, from, taken));
@@ -403,7 +424,7 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
     }
 }
 
-ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
+ThemeProblem ObjectCheck::NamePrefixProblem(std::string_view name, int from,
                                             const QStringList &taken) const
 {
     const int own = byName_.FirstOf(name);
