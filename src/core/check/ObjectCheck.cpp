@@ -128,6 +128,7 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::size_
     }
     byName_ = Chains::By(objects_, &Object::name);
     const int nodes = std::min(ws_.ObjectOutline.NodeCount(), int(builtLengths_.size()));
+    nodesByName_.reserve(size_t(std::max(nodes, 0)));
     for (int p = 1; p < nodes; ++p)
         ++nodesByName_[TrimmedView(BuiltText(p))];
 }
