@@ -128,9 +128,8 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::size_
     }
     byName_ = Chains::By(objects_, &Object::name);
     const int nodes = std::min(ws_.ObjectOutline.NodeCount(), int(builtLengths_.size()));
-    nodesByName_.reserve(size_t(std::max(nodes, 0)));
     for (int p = 1; p < nodes; ++p)
-        ++nodesByName_[TrimmedView(BuiltText(p))];
+        ++byName_.heads[TrimmedView(BuiltText(p))].nodes;
 }
 
 ObjectCheck::Chains ObjectCheck::Chains::By(const std::vector<Object> &objects,
@@ -138,11 +137,11 @@ ObjectCheck::Chains ObjectCheck::Chains::By(const std::vector<Object> &objects,
 {
     Chains chains;
     chains.next.assign(objects.size(), -1);
-    chains.first.reserve(objects.size());
+    chains.heads.reserve(objects.size());
     // Linked from the end, so that each chain runs in file order.
     for (int k = static_cast<int>(objects.size()) - 1; k >= 0; --k) {
-        const auto first = chains.first.try_emplace(objects[size_t(k)].*key, -1).first;
-        chains.next[size_t(k)] = std::exchange(first->second, k);
+        Head &head = chains.heads[objects[size_t(k)].*key];
+        chains.next[size_t(k)] = std::exchange(head.first, k);
     }
     return chains;
 }
@@ -162,13 +161,19 @@ const ObjectCheck::Chains &ObjectCheck::ChildrenByParent() const
 
 int ObjectCheck::Chains::FirstOf(std::string_view key) const
 {
-    const auto found = first.find(key);
-    return found == first.end() ? -1 : found->second;
+    const auto found = heads.find(key);
+    return found == heads.end() ? -1 : found->second.first;
+}
+
+int ObjectCheck::Chains::NodesOf(std::string_view key) const
+{
+    const auto found = heads.find(key);
+    return found == heads.end() ? 0 : found->second.nodes;
 }
 
 bool ObjectCheck::InOutline(std::string_view name) const
 {
-    return nodesByName_.count(name) > 0;
+    return byName_.NodesOf(name) > 0;
 }
 
 int ObjectCheck::EditorLine(const Object &object) const
@@ -332,8 +337,7 @@ void ObjectCheck::CheckDuplicates(ThemeFindings &problems) const
         QStringList lineTexts;
         for (int line : lines)
             lineTexts << QString::number(line);
-        const auto nodes = nodesByName_.find(object.name);
-        const int count = nodes == nodesByName_.end() ? 0 : nodes->second;
+        const int count = byName_.NodesOf(object.name);
         QString message =
             lines.size() > 1
                 ? QStringLiteral("the object name %1 is defined %2 times (lines %3)")

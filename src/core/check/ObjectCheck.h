@@ -39,10 +39,16 @@ private:
     // never grows after its construction) and into the object outline's texts.
     struct Chains
     {
-        std::unordered_map<std::string_view, int> first;
+        struct Head
+        {
+            int first = -1;
+            int nodes = 0; // by name: the outline's nodes of that name, counted in the same table
+        };
+        std::unordered_map<std::string_view, Head> heads;
         std::vector<int> next;
 
         int FirstOf(std::string_view key) const;
+        int NodesOf(std::string_view key) const;
         // Chains the objects by the part key names.
         static Chains By(const std::vector<Object> &objects, std::string_view Object::*key);
     };
@@ -73,7 +79,6 @@ private:
     Chains byName_;
     // Made when an object is left out: in most themes none is.
     mutable std::optional<Chains> childrenByParent_;
-    std::unordered_map<std::string_view, int> nodesByName_;
     // The object of each identifier line of ThemeLines, or -1.
     std::vector<int> objectByThemeLine_;
 };
