@@ -13,6 +13,10 @@ Q_DECLARE_METATYPE(vl::PictureFound)
 
 namespace {
 
+// Both ways of looking a path up must give the same answers.
+const PicturePathResolver::Lookup kLookups[] = {PicturePathResolver::Lookup::Stat,
+                                                PicturePathResolver::Lookup::Listings};
+
 // Makes the files and folders (ending in "/") of layout under root, names taken as bytes.
 void MakeLayout(const std::string &root, const QByteArrayList &layout)
 {
@@ -37,6 +41,7 @@ private slots:
     void resolvesComponentByComponent_data();
     void resolvesComponentByComponent();
     void followsSymbolicLinks();
+    void listingsAreKeptForTheResolversLife();
     void caseFreeKey_data();
     void caseFreeKey();
     void entryRules_data();
@@ -95,6 +100,20 @@ void TestPicturePath::resolvesComponentByComponent_data()
     QTest::newRow("other letters are not folded")
         << QByteArrayList{"\xce\xb1.bmp"} << QByteArray("\xce\x91.bmp")
         << QByteArray("\xce\x91.bmp") << missing;
+    QTest::newRow("a folder's own links")
+        << QByteArrayList{"parts/x.bmp", "a.bmp"} << QByteArray("parts\\..\\.\\a.bmp")
+        << QByteArray("parts/.././a.bmp") << as;
+    QTest::newRow("the parent link of a missing folder")
+        << QByteArrayList{"a.bmp"} << QByteArray("nothing\\..\\a.bmp")
+        << QByteArray("nothing/../a.bmp") << missing;
+    QTest::newRow("doubled separator")
+        << QByteArrayList{"parts/hour.bmp"} << QByteArray("parts\\\\hour.bmp")
+        << QByteArray("parts//hour.bmp") << as;
+    QTest::newRow("a folder named like the picture")
+        << QByteArrayList{"a.bmp/"} << QByteArray("a.bmp") << QByteArray("a.bmp") << as;
+    QTest::newRow("a file named like the folder, the picture beside it")
+        << QByteArrayList{"parts", "hour.bmp"} << QByteArray("parts\\hour.bmp")
+        << QByteArray("parts/hour.bmp") << missing;
 }
 
 void TestPicturePath::resolvesComponentByComponent()
@@ -106,15 +125,17 @@ void TestPicturePath::resolvesComponentByComponent()
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     MakeLayout(root, layout);
-    PicturePathResolver resolver;
-    const PictureLocation location = resolver.Locate(root, name.toStdString());
-    QCOMPARE(location.found, found);
-    QCOMPARE(QByteArray::fromStdString(location.path),
-             QByteArray::fromStdString(root + "/") + path);
-    QByteArray written = name;
-    written.replace('\\', '/');
-    QCOMPARE(QByteArray::fromStdString(location.written),
-             QByteArray::fromStdString(root + "/") + written);
+    for (const PicturePathResolver::Lookup lookup : kLookups) {
+        PicturePathResolver resolver(lookup);
+        const PictureLocation location = resolver.Locate(root, name.toStdString());
+        QCOMPARE(location.found, found);
+        QCOMPARE(QByteArray::fromStdString(location.path),
+                 QByteArray::fromStdString(root + "/") + path);
+        QByteArray written = name;
+        written.replace('\\', '/');
+        QCOMPARE(QByteArray::fromStdString(location.written),
+                 QByteArray::fromStdString(root + "/") + written);
+    }
 }
 
 void TestPicturePath::followsSymbolicLinks()
@@ -124,11 +145,35 @@ void TestPicturePath::followsSymbolicLinks()
     MakeLayout(root, {"real/hour.bmp"});
     std::filesystem::create_directory_symlink(root + "/real", root + "/Parts");
     std::filesystem::create_symlink(root + "/nowhere.bmp", root + "/Broken.bmp");
-    PicturePathResolver resolver;
-    const PictureLocation linked = resolver.Locate(root, "parts\\HOUR.bmp");
-    QCOMPARE(linked.found, PictureFound::ByResolution);
-    QCOMPARE(linked.path, root + "/Parts/hour.bmp");
-    QCOMPARE(resolver.Locate(root, "broken.bmp").found, PictureFound::Not);
+    std::filesystem::create_symlink(root + "/real/hour.bmp", root + "/Linked.bmp");
+    for (const PicturePathResolver::Lookup lookup : kLookups) {
+        PicturePathResolver resolver(lookup);
+        const PictureLocation linked = resolver.Locate(root, "parts\\HOUR.bmp");
+        QCOMPARE(linked.found, PictureFound::ByResolution);
+        QCOMPARE(linked.path, root + "/Parts/hour.bmp");
+        QCOMPARE(resolver.Locate(root, "Parts\\hour.bmp").found, PictureFound::AsWritten);
+        QCOMPARE(resolver.Locate(root, "Linked.bmp").found, PictureFound::AsWritten);
+        QCOMPARE(resolver.Locate(root, "broken.bmp").found, PictureFound::Not);
+        QCOMPARE(resolver.Locate(root, "Broken.bmp").found, PictureFound::Not);
+    }
+}
+
+// The report's resolver reads each folder once; the window's sees files added meanwhile.
+void TestPicturePath::listingsAreKeptForTheResolversLife()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    MakeLayout(root, {"a.bmp"});
+    PicturePathResolver listed(PicturePathResolver::Lookup::Listings);
+    PicturePathResolver statted;
+    QCOMPARE(listed.Locate(root, "b.bmp").found, PictureFound::Not);
+    QCOMPARE(statted.Locate(root, "b.bmp").found, PictureFound::Not);
+    MakeLayout(root, {"b.bmp"});
+    QCOMPARE(listed.Locate(root, "b.bmp").found, PictureFound::Not);
+    QCOMPARE(statted.Locate(root, "b.bmp").found, PictureFound::AsWritten);
+    // A new resolver reads the folder again.
+    QCOMPARE(PicturePathResolver(PicturePathResolver::Lookup::Listings).Locate(root, "b.bmp").found,
+             PictureFound::AsWritten);
 }
 
 void TestPicturePath::caseFreeKey_data()

@@ -37,8 +37,9 @@ void ThemeWorkspace::TakePicturesFromThemeFile()
 
 void ThemeWorkspace::ReleaseLineIndex() const
 {
-    if (!KeepLineIndex)
-        lineIndex_.reset();
+    if (KeepLineIndex)
+        return;
+    lineIndex_.reset();
     editorLines_.reset();
 }
 

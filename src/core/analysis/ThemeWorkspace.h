@@ -25,8 +25,8 @@ struct ThemeWorkspace
 
     // The index of the theme's lines, built on first use after ThemeLines changed.
     ThemeLineIndex &LineIndex() const;
-    // Frees that index once no command of the analysis needs it any more, unless it is kept
-    // for the report, which looks the same lines up again; and the editor lines.
+    // Frees that index and the editor lines once no command of the analysis needs them any
+    // more, unless they are kept for the report, which looks the same lines up again.
     void ReleaseLineIndex() const;
     bool KeepLineIndex = false;
 

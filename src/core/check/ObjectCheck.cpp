@@ -7,7 +7,6 @@
 #include "core/text/TextFunctions.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -47,7 +46,7 @@ QString UnderClause(const QStringList &under, const char *whom)
 // Strongly connected parts of a graph of n vertices given by its edges, found without
 // recursion: a cycle of a hundred thousand objects must not exhaust the stack.
 // What a name's node shows of comments taken from another object's lines.
-QString CommentsTaken(std::string_view text, const std::string &built)
+QString CommentsTaken(std::string_view text, std::string_view built)
 {
     const std::string added =
         text.size() > built.size() ? std::string(text.substr(built.size())) : std::string();
@@ -110,8 +109,8 @@ std::vector<std::vector<int>> Cycles(const std::vector<std::vector<int>> &edges)
 
 } // namespace
 
-ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::string> builtTexts)
-    : ws_(workspace), builtTexts_(std::move(builtTexts))
+ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::size_t> builtLengths)
+    : ws_(workspace), builtLengths_(std::move(builtLengths))
 {
     const ParentLineList &parentLines = ws_.ParentLines;
     objects_.reserve(static_cast<size_t>(parentLines.Count()));
@@ -126,16 +125,55 @@ ObjectCheck::ObjectCheck(const ThemeWorkspace &workspace, std::vector<std::strin
         const int index = static_cast<int>(objects_.size());
         objectByThemeLine_[static_cast<size_t>(line.themeLine)] = index;
         objects_.push_back(std::move(object));
-        byName_[objects_.back().name].push_back(index);
-        childrenByParent_[objects_.back().parent].push_back(index);
     }
-    for (size_t p = 1; p < builtTexts_.size(); ++p)
-        ++nodesByName_[TrimmedView(builtTexts_[p])];
+    byName_ = Chains::By(objects_, &Object::name);
+    const int nodes = std::min(ws_.ObjectOutline.NodeCount(), int(builtLengths_.size()));
+    for (int p = 1; p < nodes; ++p)
+        ++byName_.heads[TrimmedView(BuiltText(p))].nodes;
+}
+
+ObjectCheck::Chains ObjectCheck::Chains::By(const std::vector<Object> &objects,
+                                            std::string_view Object::*key)
+{
+    Chains chains;
+    chains.next.assign(objects.size(), -1);
+    chains.heads.reserve(objects.size());
+    // Linked from the end, so that each chain runs in file order.
+    for (int k = static_cast<int>(objects.size()) - 1; k >= 0; --k) {
+        Head &head = chains.heads[objects[size_t(k)].*key];
+        chains.next[size_t(k)] = std::exchange(head.first, k);
+    }
+    return chains;
+}
+
+std::string_view ObjectCheck::BuiltText(int p) const
+{
+    const OutlineTree &tree = ws_.ObjectOutline;
+    return tree.NodeText(tree.NodeAt(p)).substr(0, builtLengths_[size_t(p)]);
+}
+
+const ObjectCheck::Chains &ObjectCheck::ChildrenByParent() const
+{
+    if (!childrenByParent_)
+        childrenByParent_ = Chains::By(objects_, &Object::parent);
+    return *childrenByParent_;
+}
+
+int ObjectCheck::Chains::FirstOf(std::string_view key) const
+{
+    const auto found = heads.find(key);
+    return found == heads.end() ? -1 : found->second.first;
+}
+
+int ObjectCheck::Chains::NodesOf(std::string_view key) const
+{
+    const auto found = heads.find(key);
+    return found == heads.end() ? 0 : found->second.nodes;
 }
 
 bool ObjectCheck::InOutline(std::string_view name) const
 {
-    return nodesByName_.count(name) > 0;
+    return byName_.NodesOf(name) > 0;
 }
 
 int ObjectCheck::EditorLine(const Object &object) const
@@ -153,7 +191,7 @@ QString ObjectCheck::MissingParentMessage(const Object &object) const
                                      "line, so its parent is %2, which is no object's identifier")
                           .arg(Quoted(ws_.ThemeLines.At(next)), Quoted(object.parent));
     }
-    if (object.parent != Trimmed(object.parent) && byName_.count(Trimmed(object.parent))) {
+    if (object.parent != Trimmed(object.parent) && byName_.FirstOf(Trimmed(object.parent)) >= 0) {
         return name + QStringLiteral(" names the parent %1 with blanks around it; parents are "
                                      "compared exactly, so it names no object")
                           .arg(Quoted(object.parent));
@@ -173,10 +211,8 @@ QStringList ObjectCheck::LeftOutUnder(const std::vector<std::string_view> &names
     while (!pending.empty()) {
         const std::string_view parent = pending.back();
         pending.pop_back();
-        const auto children = childrenByParent_.find(parent);
-        if (children == childrenByParent_.end())
-            continue;
-        for (const int k : children->second) {
+        const Chains &children = ChildrenByParent();
+        for (int k = children.FirstOf(parent); k >= 0; k = children.next[size_t(k)]) {
             const Object &object = objects_[size_t(k)];
             if (object.topLevel || InOutline(object.name) || counted[object.name])
                 continue;
@@ -196,7 +232,7 @@ void ObjectCheck::CheckPlacement(ThemeFindings &problems) const
     for (const Object &object : objects_) {
         if (object.topLevel || InOutline(object.name) || counted[object.name])
             continue;
-        const bool parentKnown = byName_.find(object.parent) != byName_.end();
+        const bool parentKnown = byName_.FirstOf(object.parent) >= 0;
         // An object under a left-out parent is named in its parent's problem.
         if (parentKnown && !InOutline(object.parent))
             continue;
@@ -211,7 +247,7 @@ ThemeProblem ObjectCheck::CycleProblem(const std::vector<std::string_view> &cycl
     std::set<int> lines;
     for (const std::string_view name : cycle) {
         members << ThemeText(name);
-        for (int k : byName_.at(name))
+        for (int k = byName_.FirstOf(name); k >= 0; k = byName_.next[size_t(k)])
             lines.insert(EditorLine(objects_[size_t(k)]));
     }
     const int line = *lines.begin();
@@ -289,30 +325,28 @@ std::vector<std::vector<std::string_view>> ObjectCheck::ParentCycles() const
 
 void ObjectCheck::CheckDuplicates(ThemeFindings &problems) const
 {
-    std::map<int, const std::vector<int> *> byFirstLine;
-    for (const auto &[name, defined] : byName_) {
-        if (defined.size() > 1)
-            byFirstLine[defined.front()] = &defined;
-    }
-    for (const auto &[first, defined] : byFirstLine) {
+    // In the order of each name's first object.
+    for (int first = 0; first < static_cast<int>(objects_.size()); ++first) {
         const Object &object = objects_[size_t(first)];
+        if (byName_.next[size_t(first)] < 0 || byName_.FirstOf(object.name) != first)
+            continue;
         std::set<int> lines;
-        for (int k : *defined)
+        int defined = 0;
+        for (int k = first; k >= 0; k = byName_.next[size_t(k)], ++defined)
             lines.insert(EditorLine(objects_[size_t(k)]));
         QStringList lineTexts;
         for (int line : lines)
             lineTexts << QString::number(line);
-        const auto nodes = nodesByName_.find(object.name);
-        const int count = nodes == nodesByName_.end() ? 0 : nodes->second;
+        const int count = byName_.NodesOf(object.name);
         QString message =
             lines.size() > 1
                 ? QStringLiteral("the object name %1 is defined %2 times (lines %3)")
-                      .arg(Quoted(object.name), QString::number(defined->size()),
+                      .arg(Quoted(object.name), QString::number(defined),
                            lineTexts.join(QStringLiteral(", ")))
                 : QStringLiteral("the identifier line of %1 is kept %2 times (it holds more than "
                                  "one keyword, or stands inside a comment block), so the object "
                                  "is defined %2 times")
-                      .arg(Quoted(object.name), QString::number(defined->size()));
+                      .arg(Quoted(object.name), QString::number(defined));
         message +=
             QStringLiteral(": the outline shows it on %1").arg(Counted(count, "node", "nodes"));
         if (count > 1)
@@ -353,10 +387,11 @@ std::vector<int> ObjectCheck::PicturesPerNode() const
 
 bool ObjectCheck::IsOwnLine(std::string_view name, int themeLine) const
 {
-    const auto own = byName_.find(name);
-    if (own == byName_.end())
-        return false;
-    for (int k : own->second) {
+    // Mostly the line's own object.
+    const int atLine = objectByThemeLine_[size_t(themeLine)];
+    if (atLine >= 0 && objects_[size_t(atLine)].name == name)
+        return true;
+    for (int k = byName_.FirstOf(name); k >= 0; k = byName_.next[size_t(k)]) {
         if (objects_[size_t(k)].themeLine == themeLine)
             return true;
     }
@@ -367,15 +402,15 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
 {
     IdentifierIndex &identifiers = ws_.LineIndex().Identifiers();
     const std::vector<int> pictures = PicturesPerNode();
-    std::set<std::pair<std::string, int>> reported;
-    std::string pictureName;
+    std::set<std::pair<std::string_view, int>> reported;
+    std::string_view pictureName;
     const OutlineTree &tree = ws_.ObjectOutline;
-    for (int p = 0; p < tree.NodeCount() && size_t(p) < builtTexts_.size(); ++p) {
+    for (int p = 0; p < tree.NodeCount() && size_t(p) < builtLengths_.size(); ++p) {
         const std::string_view text = tree.NodeText(tree.NodeAt(p));
-        pictureName = ObjectNameOfNode(text, pictureName);
+        pictureName = ObjectNameViewOfNode(text, pictureName);
         if (p == 0)
             continue;
-        const std::string name = Trimmed(builtTexts_[size_t(p)]);
+        const std::string_view name = TrimmedView(BuiltText(p));
         const int commentsFrom = identifiers.FirstLineWith(name);
         // Mostly the node's own name: looked up once then.
         const int picturesFrom = text == "Theme"       ? -1
@@ -386,7 +421,7 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
                 continue;
             QStringList taken;
             if (from == commentsFrom)
-                taken << CommentsTaken(text, builtTexts_[size_t(p)]);
+                taken << CommentsTaken(text, BuiltText(p));
             if (from == picturesFrom && size_t(p) < pictures.size())
                 taken << Counted(pictures[size_t(p)], "picture", "pictures");
             problems.Add(NamePrefixProblem(name, from, taken));
@@ -394,17 +429,16 @@ void ObjectCheck::CheckNamePrefixes(ThemeFindings &problems)
     }
 }
 
-ThemeProblem ObjectCheck::NamePrefixProblem(const std::string &name, int from,
+ThemeProblem ObjectCheck::NamePrefixProblem(std::string_view name, int from,
                                             const QStringList &taken) const
 {
-    const auto own = byName_.find(name);
+    const int own = byName_.FirstOf(name);
     const int other = objectByThemeLine_[size_t(from)];
     const QString where =
         other >= 0
             ? QStringLiteral("the identifier line of %1").arg(Quoted(objects_[size_t(other)].name))
             : QStringLiteral("a line that mentions it");
-    const int at = own != byName_.end() ? EditorLine(objects_[size_t(own->second.front())])
-                                        : ws_.EditorLineOf(from);
+    const int at = own >= 0 ? EditorLine(objects_[size_t(own)]) : ws_.EditorLineOf(from);
     QStringList concerned{ThemeText(name)};
     if (other >= 0)
         concerned << ThemeText(objects_[size_t(other)].name);

@@ -108,7 +108,7 @@ private:
     const std::string &themeDir_;
     const PictureProbe &probe_;
     ThemeFindings &findings_;
-    PicturePathResolver resolver_;
+    PicturePathResolver resolver_{PicturePathResolver::Lookup::Listings};
     std::map<std::string, QString> probed_;
 };
 

@@ -16,14 +16,15 @@ namespace vl {
 
 namespace {
 
-// The node texts of an outline in pre-order.
-std::vector<std::string> NodeTexts(const OutlineTree &tree)
+// The lengths of the node texts of an outline in pre-order: the comments are appended to
+// them, so the texts as built stay their first bytes.
+std::vector<std::size_t> NodeTextLengths(const OutlineTree &tree)
 {
-    std::vector<std::string> texts;
-    texts.reserve(static_cast<size_t>(tree.NodeCount()));
+    std::vector<std::size_t> lengths;
+    lengths.reserve(static_cast<size_t>(tree.NodeCount()));
     for (OutlineNode *node = tree.FirstNode(); node; node = tree.NextNode(node))
-        texts.emplace_back(node->Text());
-    return texts;
+        lengths.push_back(node->Text().size());
+    return lengths;
 }
 
 std::string ThemeFolder(const std::string &path)
@@ -69,7 +70,7 @@ public:
         ws_.KeepLineIndex = true;
         // The outline as the tree builder made it, sorted but not yet annotated.
         commands_.WhenSorted([this] {
-            builtTexts_ = NodeTexts(ws_.ObjectOutline);
+            builtLengths_ = NodeTextLengths(ws_.ObjectOutline);
             built_ = true;
         });
     }
@@ -92,7 +93,7 @@ private:
         commands_.ReadTheme(path_, &lines_, std::move(bytes_));
         const bool analysed = Analyse();
         if (built_) {
-            ObjectCheck objects(ws_, std::move(builtTexts_));
+            ObjectCheck objects(ws_, std::move(builtLengths_));
             objects.CheckPlacement(findings_);
             objects.CheckDuplicates(findings_);
             if (analysed)
@@ -169,7 +170,7 @@ private:
     QuietHost host_;
     ThemeCommands commands_;
     bool built_ = false;
-    std::vector<std::string> builtTexts_;
+    std::vector<std::size_t> builtLengths_;
     ThemeFindings &findings_;
     ThemeLineCheck lines_;
 };

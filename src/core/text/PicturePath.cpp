@@ -52,7 +52,7 @@ fs::path PathOf(const std::string &bytes)
 }
 
 // One stat, without taking the path apart first: it is asked once per picture.
-bool Exists(const std::string &path, bool wantFolder)
+bool StatExists(const std::string &path, bool wantFolder)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
@@ -154,41 +154,63 @@ std::string PicturePathResolver::MatchComponent(const std::string &folder,
         if (Exists(Joined(folder, asUtf8), wantFolder))
             return asUtf8;
     }
-    const FolderIndex &index = IndexOf(folder);
+    const FolderIndex &index = FolderAt(folder).index;
     const auto twins = index.find(CaseFreeKey(component));
     if (twins == index.end())
         return {};
     for (const Entry &entry : twins->second) {
-        if (entry.folder || !wantFolder)
+        if (entry.exists && (entry.folder || !wantFolder))
             return entry.name;
     }
     return {};
 }
 
-const PicturePathResolver::FolderIndex &PicturePathResolver::IndexOf(const std::string &folder)
+bool PicturePathResolver::Exists(const std::string &path, bool wantFolder)
 {
-    const auto known = folders_.find(folder);
+    if (lookup_ == Lookup::Listings && ListedAsMissing(path))
+        return false;
+    return StatExists(path, wantFolder);
+}
+
+bool PicturePathResolver::ListedAsMissing(const std::string &path)
+{
+    const size_t slash = path.rfind(kSeparator);
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    // The folder's own links are never listed.
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const Folder &folder = FolderAt(path.substr(0, slash));
+    // A name found in another case may still be this one on a disk that ignores case.
+    return folder.listed && folder.index.count(CaseFreeKey(name)) == 0;
+}
+
+const PicturePathResolver::Folder &PicturePathResolver::FolderAt(const std::string &path)
+{
+    const auto known = folders_.find(path);
     if (known != folders_.end())
         return known->second;
     std::vector<Entry> entries;
     std::error_code error;
-    for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end;
-         it.increment(error)) {
+    fs::directory_iterator it(PathOf(path), error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         // The listing knows each entry's type; only symbolic links cost a look at their target.
         std::error_code typeError;
-        const bool exists = it->exists(typeError);
-        if (!typeError && exists)
-            entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
+        const bool exists = it->exists(typeError) && !typeError;
+        const bool folder = exists && it->is_directory(typeError);
+        entries.push_back({it->path().filename().string(), folder, exists});
     }
     // Code-point order of UTF-8 names is their byte order.
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.name < b.name; });
-    FolderIndex index;
+    Folder folder;
+    folder.listed = !error;
     for (Entry &entry : entries) {
         std::string key = CaseFreeKey(entry.name);
-        index[std::move(key)].push_back(std::move(entry));
+        folder.index[std::move(key)].push_back(std::move(entry));
     }
-    return folders_.emplace(folder, std::move(index)).first->second;
+    return folders_.emplace(path, std::move(folder)).first->second;
 }
 
 } // namespace vl

@@ -35,6 +35,15 @@ struct PictureLocation
 class PicturePathResolver
 {
 public:
+    // How a path as written is looked for.
+    enum class Lookup
+    {
+        Stat,    // on disk each time: a file added meanwhile is found
+        Listings // in the folder's listing first: a name it lacks (in any case) costs no stat
+    };
+
+    explicit PicturePathResolver(Lookup lookup = Lookup::Stat) : lookup_(lookup) {}
+
     PictureLocation Locate(const std::string &themeDir, const std::string &fileName);
 
 private:
@@ -42,17 +51,27 @@ private:
     {
         std::string name;
         bool folder;
+        bool exists; // false for a link to nothing, which is listed but never matched
     };
     // A folder's entries by their letter-case-free key, each list in code-point order.
     using FolderIndex = std::map<std::string, std::vector<Entry>>;
+    struct Folder
+    {
+        FolderIndex index;
+        bool listed = false; // the whole folder was read
+    };
 
-    const FolderIndex &IndexOf(const std::string &folder);
+    const Folder &FolderAt(const std::string &folder);
+    bool Exists(const std::string &path, bool wantFolder);
+    // Whether folder's listing shows that nothing there answers to path's last component.
+    bool ListedAsMissing(const std::string &path);
     // The entry of folder that component names, or empty when none does. knownMissing:
     // the component itself is known not to exist.
     std::string MatchComponent(const std::string &folder, const std::string &component,
                                bool wantFolder, bool knownMissing);
 
-    std::map<std::string, FolderIndex> folders_;
+    Lookup lookup_;
+    std::map<std::string, Folder> folders_;
 };
 
 // The path a picture fileName names in themeDir as written: the folder, a separator and the
