@@ -131,6 +131,7 @@ private:
     void GatherLevelNames(int level);
     void AddChildObjects();
     void EndIfBeyondBudget(const std::vector<LineRuns> &lines) const;
+    bool AppendsOnePerLine(const std::vector<LineRuns> &lines) const;
     void HangChild(int line, std::string_view parentId);
     void HangUnderNamedNodes(std::string_view parentId, std::string_view childText, int line);
     void Append(OutlineNode *parent, std::string_view text, int line);
@@ -170,7 +171,8 @@ void LevelBuilder::AddTopLevelObjects()
 {
     const int lines = ws_.ParentLines.Count();
     for (int k = 0; k < lines; ++k) {
-        host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
+        if (host_.ShowsStatus())
+            host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const ParentLine &line = ws_.ParentLines.At(k);
         if (line.TopLevel())
             Append(tree_.NodeAt(0), line.TopLevelName(), LineOfParentLine(k));
@@ -260,6 +262,8 @@ void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
     const std::int64_t failing = room / static_cast<std::int64_t>(OutlineTree::kNodeBytes) + 1;
     if (failing > static_cast<std::int64_t>(tree_.NodeLimit()) - tree_.NodeCount())
         return;
+    if (static_cast<std::int64_t>(lines.size()) < failing && AppendsOnePerLine(lines))
+        return;
     std::vector<LevelLine> pass;
     pass.reserve(lines.size());
     for (const LineRuns &line : lines) {
@@ -272,6 +276,21 @@ void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
     };
     if (MinimumAppends(pass, nodesNamed, failing) >= failing)
         budget.Exhausted();
+}
+
+// Whether the pass appends one child per line at most: each line runs once, under a name
+// one node bears, and hangs a child of a name no node bears yet (so no line of the pass adds
+// to the nodes of a name it hangs under). Far cheaper to tell than the count itself.
+bool LevelBuilder::AppendsOnePerLine(const std::vector<LineRuns> &lines) const
+{
+    for (const LineRuns &line : lines) {
+        const std::string_view parent = parentLines_.ParentIdOf(line.line);
+        const std::string_view child = ws_.ParentLines.At(line.line).TrimmedChildNodeText();
+        const NodeNameTable::Entry *named = names_.Find(parent);
+        if (line.runs != 1 || !named || named->count != 1 || child == parent || names_.Find(child))
+            return false;
+    }
+    return true;
 }
 
 // parentId equals a LevelNames entry, so it is trimmed already.
