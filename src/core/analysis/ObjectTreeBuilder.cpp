@@ -133,8 +133,10 @@ private:
     void EndIfBeyondBudget(const std::vector<LineRuns> &lines) const;
     bool AppendsOnePerLine(const std::vector<LineRuns> &lines) const;
     void HangChild(int line, std::string_view parentId);
-    void HangUnderNamedNodes(std::string_view parentId, std::string_view childText, int line);
-    void Append(OutlineNode *parent, std::string_view text, int line);
+    // A child's node text: its name from the parent line, and a blank or nothing after it.
+    using ChildText = std::pair<std::string_view, std::string_view>;
+    void HangUnderNamedNodes(std::string_view parentId, const ChildText &childText, int line);
+    void Append(OutlineNode *parent, const ChildText &text, int line);
     void Register(OutlineNode *node);
     // The theme line of parent line k; 0 when the parent lines came from elsewhere.
     int LineOfParentLine(int k) const
@@ -175,7 +177,7 @@ void LevelBuilder::AddTopLevelObjects()
             host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const ParentLine &line = ws_.ParentLines.At(k);
         if (line.TopLevel())
-            Append(tree_.NodeAt(0), line.TopLevelName(), LineOfParentLine(k));
+            Append(tree_.NodeAt(0), {line.TopLevelName(), {}}, LineOfParentLine(k));
     }
 }
 
@@ -224,7 +226,13 @@ const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
 void LevelBuilder::GatherLevelNames(int level)
 {
     for (OutlineNode *node : NodesOfLevel(level)) {
-        ws_.LevelNames.AddKept(TrimmedView(node->Text()));
+        const std::string_view name = TrimmedView(node->Text());
+        // A long name the outline holds as a copy of its own (a child's, which has a blank the
+        // file has not) is viewed there rather than copied once more.
+        if (auto copy = tree_.SharedTextOf(node))
+            ws_.LevelNames.AddViewOf(std::move(copy), name);
+        else
+            ws_.LevelNames.AddKept(name);
         host_.ProcessEvents();
     }
 }
@@ -296,12 +304,11 @@ bool LevelBuilder::AppendsOnePerLine(const std::vector<LineRuns> &lines) const
 // parentId equals a LevelNames entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
-    std::string room;
-    const std::string_view childText = ws_.ParentLines.At(line).ChildNodeText(room);
+    const ChildText childText = ws_.ParentLines.At(line).ChildNodeParts();
     const NodeNameTable::Entry *named = names_.Find(parentId);
     if (!named)
         return;
-    if (named->count == 1 && TrimmedView(childText) != parentId)
+    if (named->count == 1 && TrimmedView(childText.first) != parentId)
         Append(named->node, childText, LineOfParentLine(line));
     else
         HangUnderNamedNodes(parentId, childText, LineOfParentLine(line));
@@ -312,7 +319,7 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // follows the live outline, but steps over a subtree at once where none of its nodes can
 // bear the name (all of them lie deeper than any node that does), so that duplicated names
 // cost what their nodes hold, not what the whole outline holds.
-void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, std::string_view childText,
+void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const ChildText &childText,
                                        int line)
 {
     // Only ever called for a name that some node bears; the entry follows the appends.
@@ -339,9 +346,9 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, std::string_
     }
 }
 
-void LevelBuilder::Append(OutlineNode *parent, std::string_view text, int line)
+void LevelBuilder::Append(OutlineNode *parent, const ChildText &text, int line)
 {
-    Register(tree_.AppendChild(parent, text, line));
+    Register(tree_.AppendJoinedChild(parent, text.first, text.second, line));
 }
 
 OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const
