@@ -48,6 +48,7 @@ private slots:
     void identifierIndexFindsWhatTheScanFinds_data();
     void identifierIndexFindsWhatTheScanFinds();
     void identifierIndexOnALineFullOfKeys();
+    void identifierIndexAnswersManyNamesAtOnce();
     void nextLineIndexFindsWhatTheScanFinds();
     void parentLinesByIdentifier();
     void textSlotsGrowPastWhatWasExpected();
@@ -82,6 +83,17 @@ void TestLineIndexes::identifierIndexFindsWhatTheScanFinds()
         const std::string text = name.toStdString();
         QCOMPARE(index.FirstLineWith(text), FirstLineScanned(list, text));
     }
+    // All at once, each name twice and the list backwards, as the outline hands them over.
+    std::vector<std::string> texts;
+    for (const QString &name : names)
+        texts.push_back(name.toStdString());
+    for (auto name = names.crbegin(); name != names.crend(); ++name)
+        texts.push_back(name->toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const BudgetedVector<int> found = index.FirstLinesWith(views);
+    QCOMPARE(found.size(), texts.size());
+    for (size_t k = 0; k < texts.size(); ++k)
+        QCOMPARE(found[k], FirstLineScanned(list, texts[k]));
 }
 
 // A line that holds the key thousands of times: each occurrence's rest is most of the line,
@@ -97,8 +109,39 @@ void TestLineIndexes::identifierIndexOnALineFullOfKeys()
     list.Add("OBJID A");
     const LineMarks marks(list, {IdentifierIndex::kKey});
     IdentifierIndex index(list, marks, marks.Mask(IdentifierIndex::kKey));
-    for (const std::string name : {"A", "B", "OBJID A", "OBJID OBJID", "OBJID B", "C", ""})
+    const std::vector<std::string_view> names{"A",       "B", "OBJID A", "OBJID OBJID",
+                                              "OBJID B", "C", ""};
+    const BudgetedVector<int> found = index.FirstLinesWith(names);
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string name(names[k]);
         QCOMPARE(index.FirstLineWith(name), FirstLineScanned(list, name));
+        QCOMPARE(found[k], FirstLineScanned(list, name));
+    }
+}
+
+// Names of a small alphabet, so that many begin others and many repeat, looked up together:
+// the look-ups jump far and near through the index's order.
+void TestLineIndexes::identifierIndexAnswersManyNamesAtOnce()
+{
+    std::mt19937 random(11);
+    const auto randomName = [&random] {
+        std::string name;
+        for (int size = 1 + static_cast<int>(random() % 4); size > 0; --size)
+            name += "ab c"[random() % 4];
+        return name;
+    };
+    TextList list;
+    for (int i = 0; i < 2000; ++i)
+        list.Add(random() % 3 == 0 ? "PARENTID " + randomName() : "OBJID " + randomName());
+    const LineMarks marks(list, {IdentifierIndex::kKey});
+    IdentifierIndex index(list, marks, marks.Mask(IdentifierIndex::kKey));
+    std::vector<std::string> texts;
+    for (int i = 0; i < 500; ++i)
+        texts.push_back(randomName() + (i % 50 == 0 ? "x" : ""));
+    const std::vector<std::string_view> names(texts.begin(), texts.end());
+    const BudgetedVector<int> found = index.FirstLinesWith(names);
+    for (size_t k = 0; k < texts.size(); ++k)
+        QCOMPARE(found[k], FirstLineScanned(list, texts[k]));
 }
 
 void TestLineIndexes::nextLineIndexFindsWhatTheScanFinds()

@@ -28,6 +28,7 @@ private slots:
     void buildsLevelByLevel_data();
     void buildsLevelByLevel();
     void statusTextsAndButton();
+    void longChildNameIsHeldOnce();
     void duplicateNamesStopTheFirstPass_data();
     void duplicateNamesStopTheFirstPass();
 };
@@ -109,6 +110,31 @@ void TestObjectTreeBuilder::statusTextsAndButton()
     // Each pass processes events for every node of its level (pass 1 one, pass 2 two)
     // and once more at its end.
     QCOMPARE(host.processEventsCalls, 1 + 1 + 2 + 1);
+}
+
+// A child's node text is a copy (its name and a blank the line has not); the level's name is
+// that copy, not one more, and stays readable after the node has gone.
+void TestObjectTreeBuilder::longChildNameIsHeldOnce()
+{
+    ThemeWorkspace workspace;
+    const std::string name(3 << 20, 'N');
+    const std::string identifierLine = "OBJID " + name;
+    // Q and R make a second pass, which gathers the child's name.
+    SetLines(workspace.ThemeLines,
+             {"OBJID P", "PARENTID 0", QString::fromStdString(identifierLine), "PARENTID P",
+              "OBJID Q", "PARENTID P", "OBJID R", "PARENTID Q"});
+    RecordingHost host;
+    ThemeCommands commands(workspace, host);
+    commands.ScanParents();
+    commands.BuildObjectOutline();
+    OutlineNode *child = workspace.ObjectOutline.NodeAt(2);
+    QCOMPARE(child->Text(), std::string_view(name + " "));
+    QCOMPARE(workspace.LevelNames.Count(), 2);
+    QCOMPARE(static_cast<const void *>(workspace.LevelNames.At(0).data()),
+             static_cast<const void *>(child->Text().data()));
+    // Deleting it frees most of the outline's copied bytes, which makes it move the rest.
+    workspace.ObjectOutline.DeleteNode(child);
+    QCOMPARE(workspace.LevelNames.At(0), std::string_view(name));
 }
 
 // k top-level objects named X and one X under X would need about k * 2^k nodes: the first

@@ -30,6 +30,7 @@ private slots:
     void heldBlockOutlivesItsReader();
     void unusedBlocksAreLetGo();
     void textsSurviveFreeingAndReuse();
+    void onlyLongCopiesAreShared();
     void childrenInEveryOrder();
 };
 
@@ -130,6 +131,36 @@ void TestOutlineStorage::textsSurviveFreeingAndReuse()
     }
     QCOMPARE(gone->Text(), std::string_view("gone 2"));
     QCOMPARE(keep->Text(), std::string_view("kept"));
+}
+
+// A long copied text is a block a list may share; a short copy or a view of a held block
+// is not, and a text set anew is shared as its new copy.
+void TestOutlineStorage::onlyLongCopiesAreShared()
+{
+    const std::string longText(100000, 'L');
+    auto block = std::make_shared<const std::string>(longText);
+    OutlineTree tree;
+    tree.HoldTextBlocks({block});
+    OutlineNode *viewed = tree.AppendChild(nullptr, *block);
+    OutlineNode *shortCopy = tree.AppendChild(nullptr, "short");
+    OutlineNode *longCopy = tree.AppendChild(nullptr, longText + " ");
+    QVERIFY(!tree.SharedTextOf(viewed));
+    QVERIFY(!tree.SharedTextOf(shortCopy));
+    std::shared_ptr<const std::string> shared = tree.SharedTextOf(longCopy);
+    QVERIFY(shared);
+    QCOMPARE(static_cast<const void *>(shared->data()),
+             static_cast<const void *>(longCopy->Text().data()));
+    QCOMPARE(*shared, longText + " ");
+    tree.SetNodeText(longCopy, longText + "  ");
+    QCOMPARE(*tree.SharedTextOf(longCopy), longText + "  ");
+    QCOMPARE(*shared, longText + " ");
+    // A text of a held block with something after it is a copy, made in one piece.
+    OutlineNode *joined = tree.AppendJoinedChild(nullptr, *block, " ", 7);
+    QCOMPARE(joined->Text(), std::string_view(longText + " "));
+    QCOMPARE(joined->Line(), 7);
+    QVERIFY(!LiesIn(joined->Text(), *block));
+    QVERIFY(tree.SharedTextOf(joined));
+    QCOMPARE(tree.AppendJoinedChild(nullptr, "short", " ", 0)->Text(), std::string_view("short "));
 }
 
 void TestOutlineStorage::childrenInEveryOrder()

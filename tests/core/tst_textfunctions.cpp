@@ -1,4 +1,5 @@
 #include "core/text/AnalysisErrors.h"
+#include "core/text/KeywordScan.h"
 #include "core/text/TextFunctions.h"
 #include "core/text/TextList.h"
 #include "core/text/Windows1252.h"
@@ -20,6 +21,8 @@ private slots:
     void listAtOutsideFails_data();
     void listAtOutsideFails();
     void windows1252RoundTrip();
+    void keywordScanFindsWhatTheSearchFinds_data();
+    void keywordScanFindsWhatTheSearchFinds();
 };
 
 void TestTextFunctions::leftAndRightText_data()
@@ -106,6 +109,34 @@ void TestTextFunctions::listAtOutsideFails()
     } catch (const EListError &error) {
         QCOMPARE(QString::fromLatin1(error.what()), message);
     }
+}
+
+void TestTextFunctions::keywordScanFindsWhatTheSearchFinds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("none") << QByteArray("Visible=1");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one inside another") << QByteArray("!COMMENTS");
+    QTest::newRow("overlapping starts") << QByteArray("OOBJIOBJID  OBJECT");
+    QTest::newRow("cut at the end") << QByteArray("OBJID x IMAGEFIL");
+    QTest::newRow("at the very end") << QByteArray("x IMAGEFILE");
+    QTest::newRow("every one") << QByteArray("OBJECT OBJID PARENTID !COMMENTS IMAGEFILE");
+    QTest::newRow("long, far in") << QByteArray(300, 'N') + "OBJID" + QByteArray(300, 'N');
+    QTest::newRow("long, cut at the end") << QByteArray(400, 'N') + "IMAGEFIL";
+}
+
+// The scan is the line reader's and the line marks' way to tell the keywords of a line: it
+// must answer as one search per keyword does, in short lines and long ones.
+void TestTextFunctions::keywordScanFindsWhatTheSearchFinds()
+{
+    QFETCH(QByteArray, text);
+    const std::vector<std::string_view> keywords{"OBJECT",    "OBJID",     "PARENTID", "COMMENTS",
+                                                 "!COMMENTS", "IMAGEFILE", ""};
+    const KeywordScan scan(keywords);
+    const std::string_view line(text.constData(), static_cast<size_t>(text.size()));
+    const unsigned found = scan.In(line);
+    for (std::string_view keyword : keywords)
+        QCOMPARE((found & scan.Mask(keyword)) != 0, Contains(line, keyword));
 }
 
 void TestTextFunctions::windows1252RoundTrip()

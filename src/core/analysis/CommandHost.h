@@ -38,6 +38,9 @@ public:
     virtual ~CommandHost() = default;
     // Texts are 8-bit.
     virtual void ShowStatus(StatusPanel panel, const std::string &text) = 0;
+    // Whether status texts are shown at all: a host that shows none (a batch run) spares a
+    // long command making one per item, which for a name of megabytes is a copy of it.
+    virtual bool ShowsStatus() const { return true; }
     virtual void SetCursor(CursorShape shape) = 0;
     // Lets the window repaint and handle queued input in the middle of a long command.
     virtual void ProcessEvents() = 0;

@@ -7,6 +7,8 @@
 #include "core/text/AnalysisErrors.h"
 #include "core/text/TextFunctions.h"
 
+#include <vector>
+
 namespace vl {
 
 namespace {
@@ -63,19 +65,33 @@ void AnnotateComments(ThemeWorkspace &workspace, CommandHost &host)
     host.SetCursor(CursorShape::Busy);
     OutlineTree &tree = workspace.ObjectOutline;
     ThemeLineIndex &lines = workspace.LineIndex();
-    IdentifierIndex &identifiers = lines.Identifiers();
     const CommentScan comments(workspace.ThemeLines, lines.Marks());
     const int objects = tree.NodeCount() - 1;
+    // The names are looked up all at once, in the index's order rather than the outline's;
+    // the nodes then take their comments in the outline's order, as a scan ending in an
+    // error leaves the nodes before it annotated.
+    std::vector<OutlineNode *> nodes;
+    std::vector<std::string_view> names;
+    nodes.reserve(static_cast<size_t>(objects));
+    names.reserve(static_cast<size_t>(objects));
     for (int p = 1; p <= objects; ++p) {
-        host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +
-                                                   std::to_string(tree.NodeCount() - 1));
+        nodes.push_back(tree.NodeAt(p));
+        names.push_back(TrimmedView(tree.NodeText(nodes.back())));
         host.ProcessEvents();
-        OutlineNode *node = tree.NodeAt(p);
-        const std::string_view name = TrimmedView(tree.NodeText(node));
-        host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
-        const int identifierLine = identifiers.FirstLineWith(name);
+    }
+    const BudgetedVector<int> identifierLines = lines.Identifiers().FirstLinesWith(names);
+    names = {};
+    for (int p = 1; p <= objects; ++p) {
+        if (host.ShowsStatus())
+            host.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(p) + " of " +
+                                                       std::to_string(tree.NodeCount() - 1));
+        host.ProcessEvents();
+        if (host.ShowsStatus())
+            host.ShowStatus(StatusPanel::Phase, "Searching For Comments...");
+        const int identifierLine = identifierLines[static_cast<size_t>(p - 1)];
         if (identifierLine >= 0)
-            AppendComments(tree, node, comments, identifierLine, workspace.ThemeLines.Count());
+            AppendComments(tree, nodes[static_cast<size_t>(p - 1)], comments, identifierLine,
+                           workspace.ThemeLines.Count());
     }
     host.SetCursor(CursorShape::Default);
     host.ShowStatus(StatusPanel::Phase, "Search Completed!");

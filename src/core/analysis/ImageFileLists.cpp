@@ -7,6 +7,11 @@
 #include "core/text/AnalysisErrors.h"
 #include "core/text/TextFunctions.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
 namespace vl {
 
 namespace {
@@ -40,38 +45,85 @@ private:
     OutlineNode *node_;
 };
 
-class ImageCollection
+// The image lines of the objects found for a list of names, with the editor lines they stand
+// on, all looked up before any entry is hung: the names in the identifier index's order, the
+// objects' lines in the file's order (in which the editor lines are counted in one pass).
+// Hanging them then needs neither the line index nor reading it at random.
+class ImageLines
 {
 public:
-    ImageCollection(const ThemeWorkspace &workspace, const LineMarks &marks)
-        : ws_(workspace), lines_(workspace.ThemeLines), ends_(marks, marks.Mask("!OBJECT")),
-          images_(marks, marks.Mask("IMAGEFILE"))
+    ImageLines(const ThemeWorkspace &workspace, const std::vector<std::string_view> &names)
+        : objects_(Budgeted<Object>(&workspace.Memory)),
+          entries_(Budgeted<Entry>(&workspace.Memory))
     {
+        ThemeLineIndex &lines = workspace.LineIndex();
+        const BudgetedVector<int> objectLines = lines.Identifiers().FirstLinesWith(names);
+        const LineMarks &marks = lines.Marks();
+        const NextLineIndex ends(marks, marks.Mask("!OBJECT"));
+        const NextLineIndex images(marks, marks.Mask("IMAGEFILE"));
+        objects_.assign(names.size(), Object{});
+        for (const std::uint32_t k : InLineOrder(objectLines, workspace.Memory)) {
+            const int objectLine = objectLines[k];
+            if (objectLine < 0)
+                break; // the names not found come last
+            Object &object = objects_[k];
+            object.found = true;
+            object.first = entries_.size();
+            const int end = ends.From(objectLine + 1);
+            for (int i = images.From(objectLine + 1); i < end; i = images.From(i + 1))
+                entries_.push_back({i, workspace.EditorLineOf(i)});
+            object.count = static_cast<std::uint32_t>(entries_.size() - object.first);
+            object.runsOff = end == workspace.ThemeLines.Count();
+        }
     }
 
-    // Image lines after the object line, up to the first "!OBJECT", each put first under
-    // the target node of PropertyOutline. Returns how many were added; fails with EListError
-    // when no "!OBJECT" line follows, after adding them.
-    int Collect(ThemeWorkspace &workspace, int objectLine, PositionWalk &target) const
+    // Image lines after the object line of names[k], up to the first "!OBJECT", each put
+    // first under the target node of PropertyOutline. Returns how many were added; fails with
+    // EListError when no "!OBJECT" line follows, after adding them.
+    int Hang(ThemeWorkspace &workspace, std::size_t k, PositionWalk &target) const
     {
-        const int end = ends_.From(objectLine + 1);
-        int made = 0;
-        for (int i = images_.From(objectLine + 1); i < end; i = images_.From(i + 1)) {
-            workspace.PropertyOutline.PrependChild(target.Node(), lines_.At(i),
-                                                   ws_.EditorLineOf(i));
-            workspace.HungImageLines[size_t(i)] = true;
-            ++made;
+        const Object &object = objects_[k];
+        if (!object.found)
+            return 0;
+        for (std::size_t e = object.first; e < object.first + object.count; ++e) {
+            workspace.PropertyOutline.PrependChild(
+                target.Node(), workspace.ThemeLines.At(entries_[e].line), entries_[e].editorLine);
+            workspace.HungImageLines[static_cast<size_t>(entries_[e].line)] = true;
         }
-        if (end == lines_.Count())
-            throw EListError(end);
-        return made;
+        if (object.runsOff)
+            throw EListError(workspace.ThemeLines.Count());
+        return static_cast<int>(object.count);
     }
 
 private:
-    const ThemeWorkspace &ws_;
-    const TextList &lines_;
-    NextLineIndex ends_;
-    NextLineIndex images_;
+    struct Object
+    {
+        std::size_t first = 0;
+        std::uint32_t count = 0;
+        bool found = false;
+        bool runsOff = false;
+    };
+    struct Entry
+    {
+        int line;
+        int editorLine;
+    };
+
+    // The positions of objectLines by their line, those of no line (-1) last.
+    static BudgetedVector<std::uint32_t> InLineOrder(const BudgetedVector<int> &objectLines,
+                                                     MemoryBudget &memory)
+    {
+        BudgetedVector<std::uint32_t> order(objectLines.size(), 0,
+                                            Budgeted<std::uint32_t>(&memory));
+        std::iota(order.begin(), order.end(), std::uint32_t{0});
+        std::sort(order.begin(), order.end(), [&objectLines](std::uint32_t a, std::uint32_t b) {
+            return static_cast<unsigned>(objectLines[a]) < static_cast<unsigned>(objectLines[b]);
+        });
+        return order;
+    }
+
+    BudgetedVector<Object> objects_;
+    BudgetedVector<Entry> entries_;
 };
 
 } // namespace
@@ -91,34 +143,52 @@ std::string_view ObjectNameViewOfNode(std::string_view nodeText, std::string_vie
     return previousName;
 }
 
+namespace {
+
+// The names of the object outline's nodes but those named "Theme", in the outline's order.
+std::vector<std::string_view> NamesOfObjects(const OutlineTree &objects, CommandHost &host)
+{
+    std::vector<std::string_view> names;
+    // Views of the nodes' texts: the object outline does not change meanwhile.
+    std::string_view name;
+    for (int i = 0; i < objects.NodeCount(); ++i) {
+        const std::string_view text = objects.NodeText(objects.NodeAt(i));
+        name = ObjectNameViewOfNode(text, name);
+        if (text != kRootText)
+            names.push_back(name);
+        host.ProcessEvents();
+    }
+    return names;
+}
+
+} // namespace
+
 void PopulateImageEntries(ThemeWorkspace &workspace, CommandHost &host)
 {
     host.ShowStatus(StatusPanel::Phase, "Adding Images...");
-    ThemeLineIndex &lines = workspace.LineIndex();
-    IdentifierIndex &identifiers = lines.Identifiers();
-    const ImageCollection images(workspace, lines.Marks());
+    const OutlineTree &objects = workspace.ObjectOutline;
+    const ImageLines images(workspace, NamesOfObjects(objects, host));
+    // The last look-up in the theme's lines: the index goes before the entries come.
+    workspace.ReleaseLineIndex();
     // The image entries are theme lines as they stand: views of the file read, not copies.
     workspace.PropertyOutline.HoldTextBlocks(workspace.ThemeLines.Blocks());
     workspace.HungImageLines.assign(size_t(workspace.ThemeLines.Count()), false);
     int added = 0;
-    // A view of an object node's text: the object outline does not change meanwhile.
     std::string_view name;
+    std::size_t named = 0;
     // Entries made so far all stand before node i, so it sits added positions lower.
     PositionWalk target(workspace.PropertyOutline);
-    for (int i = 0; i < workspace.ObjectOutline.NodeCount(); ++i, target.Advance(1)) {
-        const std::string_view text =
-            workspace.ObjectOutline.NodeText(workspace.ObjectOutline.NodeAt(i));
+    for (int i = 0; i < objects.NodeCount(); ++i, target.Advance(1)) {
+        const std::string_view text = objects.NodeText(objects.NodeAt(i));
         name = ObjectNameViewOfNode(text, name);
-        host.ShowStatus(StatusPanel::Progress, std::string("Adding for ").append(name));
+        if (host.ShowsStatus())
+            host.ShowStatus(StatusPanel::Progress, std::string("Adding for ").append(name));
         if (text == kRootText)
             continue;
         host.ProcessEvents();
-        const int objectLine = identifiers.FirstLineWith(name);
-        if (objectLine >= 0) {
-            const int made = images.Collect(workspace, objectLine, target);
-            added += made;
-            target.Advance(made);
-        }
+        const int made = images.Hang(workspace, named++, target);
+        added += made;
+        target.Advance(made);
     }
     host.ShowStatus(StatusPanel::Phase, std::to_string(added) + " Images found!");
 }

@@ -131,9 +131,12 @@ private:
     void GatherLevelNames(int level);
     void AddChildObjects();
     void EndIfBeyondBudget(const std::vector<LineRuns> &lines) const;
+    bool AppendsOnePerLine(const std::vector<LineRuns> &lines) const;
     void HangChild(int line, std::string_view parentId);
-    void HangUnderNamedNodes(std::string_view parentId, std::string_view childText, int line);
-    void Append(OutlineNode *parent, std::string_view text, int line);
+    // A child's node text: its name from the parent line, and a blank or nothing after it.
+    using ChildText = std::pair<std::string_view, std::string_view>;
+    void HangUnderNamedNodes(std::string_view parentId, const ChildText &childText, int line);
+    void Append(OutlineNode *parent, const ChildText &text, int line);
     void Register(OutlineNode *node);
     // The theme line of parent line k; 0 when the parent lines came from elsewhere.
     int LineOfParentLine(int k) const
@@ -170,10 +173,11 @@ void LevelBuilder::AddTopLevelObjects()
 {
     const int lines = ws_.ParentLines.Count();
     for (int k = 0; k < lines; ++k) {
-        host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
+        if (host_.ShowsStatus())
+            host_.ShowStatus(StatusPanel::Progress, "Object : " + std::to_string(k));
         const ParentLine &line = ws_.ParentLines.At(k);
         if (line.TopLevel())
-            Append(tree_.NodeAt(0), line.TopLevelName(), LineOfParentLine(k));
+            Append(tree_.NodeAt(0), {line.TopLevelName(), {}}, LineOfParentLine(k));
     }
 }
 
@@ -222,7 +226,13 @@ const std::vector<OutlineNode *> &LevelBuilder::NodesOfLevel(int level)
 void LevelBuilder::GatherLevelNames(int level)
 {
     for (OutlineNode *node : NodesOfLevel(level)) {
-        ws_.LevelNames.AddKept(TrimmedView(node->Text()));
+        const std::string_view name = TrimmedView(node->Text());
+        // A long name the outline holds as a copy of its own (a child's, which has a blank the
+        // file has not) is viewed there rather than copied once more.
+        if (auto copy = tree_.SharedTextOf(node))
+            ws_.LevelNames.AddViewOf(std::move(copy), name);
+        else
+            ws_.LevelNames.AddKept(name);
         host_.ProcessEvents();
     }
 }
@@ -260,6 +270,8 @@ void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
     const std::int64_t failing = room / static_cast<std::int64_t>(OutlineTree::kNodeBytes) + 1;
     if (failing > static_cast<std::int64_t>(tree_.NodeLimit()) - tree_.NodeCount())
         return;
+    if (static_cast<std::int64_t>(lines.size()) < failing && AppendsOnePerLine(lines))
+        return;
     std::vector<LevelLine> pass;
     pass.reserve(lines.size());
     for (const LineRuns &line : lines) {
@@ -274,15 +286,29 @@ void LevelBuilder::EndIfBeyondBudget(const std::vector<LineRuns> &lines) const
         budget.Exhausted();
 }
 
+// Whether the pass appends one child per line at most: each line runs once, under a name
+// one node bears, and hangs a child of a name no node bears yet (so no line of the pass adds
+// to the nodes of a name it hangs under). Far cheaper to tell than the count itself.
+bool LevelBuilder::AppendsOnePerLine(const std::vector<LineRuns> &lines) const
+{
+    for (const LineRuns &line : lines) {
+        const std::string_view parent = parentLines_.ParentIdOf(line.line);
+        const std::string_view child = ws_.ParentLines.At(line.line).TrimmedChildNodeText();
+        const NodeNameTable::Entry *named = names_.Find(parent);
+        if (line.runs != 1 || !named || named->count != 1 || child == parent || names_.Find(child))
+            return false;
+    }
+    return true;
+}
+
 // parentId equals a LevelNames entry, so it is trimmed already.
 void LevelBuilder::HangChild(int line, std::string_view parentId)
 {
-    std::string room;
-    const std::string_view childText = ws_.ParentLines.At(line).ChildNodeText(room);
+    const ChildText childText = ws_.ParentLines.At(line).ChildNodeParts();
     const NodeNameTable::Entry *named = names_.Find(parentId);
     if (!named)
         return;
-    if (named->count == 1 && TrimmedView(childText) != parentId)
+    if (named->count == 1 && TrimmedView(childText.first) != parentId)
         Append(named->node, childText, LineOfParentLine(line));
     else
         HangUnderNamedNodes(parentId, childText, LineOfParentLine(line));
@@ -293,7 +319,7 @@ void LevelBuilder::HangChild(int line, std::string_view parentId)
 // follows the live outline, but steps over a subtree at once where none of its nodes can
 // bear the name (all of them lie deeper than any node that does), so that duplicated names
 // cost what their nodes hold, not what the whole outline holds.
-void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, std::string_view childText,
+void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, const ChildText &childText,
                                        int line)
 {
     // Only ever called for a name that some node bears; the entry follows the appends.
@@ -320,9 +346,9 @@ void LevelBuilder::HangUnderNamedNodes(std::string_view parentName, std::string_
     }
 }
 
-void LevelBuilder::Append(OutlineNode *parent, std::string_view text, int line)
+void LevelBuilder::Append(OutlineNode *parent, const ChildText &text, int line)
 {
-    Register(tree_.AppendChild(parent, text, line));
+    Register(tree_.AppendJoinedChild(parent, text.first, text.second, line));
 }
 
 OutlineNode *LevelBuilder::NextOutsideSubtree(OutlineNode *node) const

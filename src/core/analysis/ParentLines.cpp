@@ -59,18 +59,17 @@ std::string_view ParentLine::TopLevelName() const
 
 std::string ParentLine::ChildNodeText() const
 {
-    std::string room;
-    return std::string(ChildNodeText(room));
+    const auto [name, blank] = ChildNodeParts();
+    return std::string(name).append(blank);
 }
 
 // Before " has" the blank stands in the line already.
-std::string_view ParentLine::ChildNodeText(std::string &room) const
+std::pair<std::string_view, std::string_view> ParentLine::ChildNodeParts() const
 {
     const std::string_view name = BeforeHas(childName);
     if (name.size() < childName.size())
-        return childName.substr(0, name.size() + 1);
-    room.assign(name).append(1, ' ');
-    return room;
+        return {childName.substr(0, name.size() + 1), {}};
+    return {name, " "};
 }
 
 // The blank ChildNodeText adds is trimmed away.

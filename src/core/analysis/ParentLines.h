@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vl {
@@ -33,8 +34,9 @@ struct ParentLine
     // Any other object's node text: the text up to and including the blank before the
     // first " has".
     std::string ChildNodeText() const;
-    // The same as a view: of childName where the text stands there whole, else of room.
-    std::string_view ChildNodeText(std::string &room) const;
+    // The same in two parts: a view of childName, and a blank where the line has none
+    // after the name (else nothing), so that a long name is never joined just to be copied.
+    std::pair<std::string_view, std::string_view> ChildNodeParts() const;
     // ChildNodeText trimmed, as the tree builder compares node texts: a view of childName.
     std::string_view TrimmedChildNodeText() const;
     // The name of its node as the builder compares it, trimmed: a view into childName.

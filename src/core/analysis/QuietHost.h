@@ -10,6 +10,7 @@ class QuietHost : public CommandHost
 {
 public:
     void ShowStatus(StatusPanel, const std::string &) override {}
+    bool ShowsStatus() const override { return false; }
     void SetCursor(CursorShape) override {}
     void ProcessEvents() override {}
     void SetCommandEnabled(ThemeCommand, bool) override {}

@@ -79,8 +79,6 @@ void ThemeCommands::CollectImageEntries()
 {
     ws_.TakePicturesFromThemeFile();
     WithinBudget(ws_.Memory, [this] { PopulateImageEntries(ws_, host_); });
-    // The last command to look things up in the theme's lines.
-    ws_.ReleaseLineIndex();
 }
 
 void ThemeCommands::ExportOutline()

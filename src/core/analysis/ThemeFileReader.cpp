@@ -1,6 +1,6 @@
 #include "core/analysis/ThemeFileReader.h"
 
-#include "core/text/TextFunctions.h"
+#include "core/text/KeywordScan.h"
 #include "core/text/ThemeTextFile.h"
 
 namespace vl {
@@ -22,19 +22,27 @@ void CutBackToFirstNode(OutlineTree &tree)
 
 void KeepThemeLine(TextList &themeLines, std::string_view line, bool &inComment)
 {
-    if (Contains(line, "OBJECT"))
+    // One pass over the line for every keyword.
+    static const KeywordScan keywords(
+        {"OBJECT", "OBJID", "PARENTID", "COMMENTS", "!COMMENTS", "IMAGEFILE"});
+    static const unsigned object = keywords.Mask("OBJECT"), identifier = keywords.Mask("OBJID"),
+                          parent = keywords.Mask("PARENTID"), comments = keywords.Mask("COMMENTS"),
+                          commentsEnd = keywords.Mask("!COMMENTS"),
+                          image = keywords.Mask("IMAGEFILE");
+    const unsigned found = keywords.In(line);
+    if (found & object)
         themeLines.AddView(line);
-    if (Contains(line, "OBJID"))
+    if (found & identifier)
         themeLines.AddView(line);
-    if (Contains(line, "PARENTID"))
+    if (found & parent)
         themeLines.AddView(line);
-    if (Contains(line, "COMMENTS"))
+    if (found & comments)
         inComment = !inComment;
     if (inComment)
         themeLines.AddView(line);
-    if (Contains(line, "!COMMENTS"))
+    if (found & commentsEnd)
         themeLines.AddView(line);
-    if (Contains(line, "IMAGEFILE"))
+    if (found & image)
         themeLines.AddView(line);
 }
 

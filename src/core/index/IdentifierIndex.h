@@ -29,6 +29,10 @@ public:
 
     // Position of the first line containing "OBJID " + name, or -1 when none does.
     int FirstLineWith(std::string_view name);
+    // FirstLineWith of every name, in the order of names. The names are looked up in their
+    // own sorted order, each from where the last was found, so that the index is read once
+    // from front to back instead of at random for every name.
+    BudgetedVector<int> FirstLinesWith(const std::vector<std::string_view> &names) const;
 
 private:
     // What follows one occurrence of "OBJID " in a line, up to the line's end.
@@ -46,15 +50,18 @@ private:
         int line;
     };
 
-    // Rests longer than this on average are sorted where they stand.
-    static constexpr std::size_t kMostCopiedPerRest = 256;
-
     using OccurrenceIterator = BudgetedVector<Occurrence>::const_iterator;
     // The first line among the occurrences from at on that go on with name.
     int FirstLineFrom(OccurrenceIterator at, std::string_view name) const;
+    // Whether more than one occurrence from first, name's lower bound, goes on with name.
+    bool GoesOnTwice(OccurrenceIterator first, std::string_view name) const;
+    // FirstLineWith where name goes on once at most.
+    int FirstLineOfOne(OccurrenceIterator first, std::string_view name) const;
     // The first occurrence, in the order, not below name.
     OccurrenceIterator LowerBound(std::string_view name) const;
-    void SortThroughCopies(std::size_t restBytes);
+    // The same among the occurrences from at on, at not above name's lower bound.
+    OccurrenceIterator LowerBoundFrom(OccurrenceIterator at, std::string_view name) const;
+    void SortByRest(std::size_t mostCopied);
     void IndexDistinctRests();
 
     // Where each distinct rest first stands in the order: a name that is a whole rest, as

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/KeywordScan.h"
 #include "core/text/MemoryAccount.h"
 #include "core/text/TextList.h"
 
@@ -27,7 +28,7 @@ public:
     }
 
 private:
-    std::vector<std::string_view> keywords_;
+    KeywordScan scan_;
     BudgetedVector<unsigned char> marks_;
 };
 

@@ -117,21 +117,24 @@ void OutlineStorage::Discard(const OutlineNode &node)
     wastedBytes_ += OwnedBytes(node);
 }
 
-std::size_t OutlineStorage::BytesToCopy(std::string_view text) const
+std::size_t OutlineStorage::BytesToCopy(std::string_view text, std::string_view tail) const
 {
+    if (!tail.empty())
+        return text.size() + tail.size();
     return text.empty() || InHeldBlock(text) ? 0 : text.size();
 }
 
-std::size_t OutlineStorage::SetText(OutlineNode *node, std::string_view text)
+std::size_t OutlineStorage::SetText(OutlineNode *node, std::string_view text, std::string_view tail)
 {
-    if (text.size() > kMaxTextSize)
+    const std::size_t size = text.size() + tail.size();
+    if (size > kMaxTextSize)
         throw std::bad_alloc();
-    const bool view = text.empty() || InHeldBlock(text);
+    const bool view = tail.empty() && (text.empty() || InHeldBlock(text));
     // Copied before the old text is given up: text may be the node's own.
-    const char *placed = text.empty() ? kEmptyText : view ? text.data() : CopyText(text);
+    const char *placed = size == 0 ? kEmptyText : view ? text.data() : CopyText(text, tail);
     Discard(*node);
     node->text_ = placed;
-    node->size_ = static_cast<std::uint32_t>(text.size());
+    node->size_ = static_cast<std::uint32_t>(size);
     node->owned_ = view ? 0 : 1;
     return OwnedBytes(*node);
 }
@@ -141,28 +144,33 @@ bool OutlineStorage::InHeldBlock(std::string_view text) const
     return HoldingBlock(blocks_, text) >= 0;
 }
 
-const char *OutlineStorage::CopyText(std::string_view text)
+const char *OutlineStorage::CopyText(std::string_view text, std::string_view tail)
 {
-    char *at = nullptr;
-    if (text.size() >= kOwnChunkSize) {
-        textChunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-        at = textChunks_.back().get();
-    } else {
-        if (text.size() > chunkRoom_) {
-            // What is left of the current chunk is never used.
-            wastedBytes_ += chunkRoom_;
-            copiedBytes_ += chunkRoom_;
-            const std::size_t chunkSize = std::max(text.size(), ChunkSize(textChunks_.size()));
-            textChunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
-            chunkEnd_ = textChunks_.back().get();
-            chunkRoom_ = chunkSize;
-        }
-        at = chunkEnd_;
-        chunkEnd_ += text.size();
-        chunkRoom_ -= text.size();
+    const std::size_t size = text.size() + tail.size();
+    copiedBytes_ += size;
+    if (size >= kOwnChunkSize) {
+        // A block of its own, which a list of names may share rather than copy again.
+        auto copy = std::make_shared<std::string>();
+        copy->reserve(size);
+        copy->append(text).append(tail);
+        const char *placed = copy->data();
+        longTexts_.emplace(placed, std::move(copy));
+        return placed;
     }
+    if (size > chunkRoom_) {
+        // What is left of the current chunk is never used.
+        wastedBytes_ += chunkRoom_;
+        copiedBytes_ += chunkRoom_;
+        const std::size_t chunkSize = std::max(size, ChunkSize(textChunks_.size()));
+        textChunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
+        chunkEnd_ = textChunks_.back().get();
+        chunkRoom_ = chunkSize;
+    }
+    char *at = chunkEnd_;
+    chunkEnd_ += size;
+    chunkRoom_ -= size;
     std::memcpy(at, text.data(), text.size());
-    copiedBytes_ += text.size();
+    std::memcpy(at + text.size(), tail.data(), tail.size());
     return at;
 }
 
@@ -172,6 +180,8 @@ void OutlineStorage::CompactTextsIfWasteful()
         return;
     std::vector<std::unique_ptr<char[]>> oldChunks = std::move(textChunks_);
     textChunks_.clear();
+    const auto oldLongTexts = std::move(longTexts_);
+    longTexts_.clear();
     chunkEnd_ = nullptr;
     chunkRoom_ = 0;
     copiedBytes_ = 0;
@@ -180,6 +190,14 @@ void OutlineStorage::CompactTextsIfWasteful()
         if (node.owned_)
             node.text_ = CopyText(node.Text());
     });
+}
+
+std::shared_ptr<const std::string> OutlineStorage::SharedText(const OutlineNode &node) const
+{
+    if (!node.owned_ || node.size_ < kOwnChunkSize)
+        return nullptr;
+    const auto found = longTexts_.find(node.text_);
+    return found == longTexts_.end() ? nullptr : found->second;
 }
 
 void OutlineStorage::Hold(std::shared_ptr<const std::string> block)

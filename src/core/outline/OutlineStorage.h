@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,13 +43,17 @@ public:
     // Frees node and its descendants. node must already be out of its parent's children.
     Freed FreeSubtree(OutlineNode *node);
 
-    // Sets node's text: a view when text lies in a held block, a copy otherwise. Returns the
-    // bytes copied. text may be a node's own text.
-    std::size_t SetText(OutlineNode *node, std::string_view text);
+    // Sets node's text to text followed by tail: a view when text lies in a held block and
+    // there is no tail, a copy otherwise, made in place. Returns the bytes copied. text may be
+    // a node's own text.
+    std::size_t SetText(OutlineNode *node, std::string_view text, std::string_view tail = {});
     // The bytes node's text takes beyond what the held blocks take.
     static std::size_t OwnedBytes(const OutlineNode &node);
-    // What SetText would copy of text.
-    std::size_t BytesToCopy(std::string_view text) const;
+    // What SetText would copy of text and tail.
+    std::size_t BytesToCopy(std::string_view text, std::string_view tail = {}) const;
+    // The copy a long text of node lies in, whole, for a list to keep viewing after the node
+    // lets it go; null for a text that is not such a copy.
+    std::shared_ptr<const std::string> SharedText(const OutlineNode &node) const;
 
     // Keeps block alive as long as the storage, so that texts lying in it are taken as views.
     void Hold(std::shared_ptr<const std::string> block);
@@ -69,7 +74,7 @@ private:
     static std::size_t BlockNodes(std::size_t block);
 
     bool InHeldBlock(std::string_view text) const;
-    const char *CopyText(std::string_view text);
+    const char *CopyText(std::string_view text, std::string_view tail = {});
     void Discard(const OutlineNode &node);
     // Moves the texts still in use into fresh chunks once most copied bytes are no longer.
     void CompactTextsIfWasteful();
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<OutlineNode> top_;
 
     std::vector<std::unique_ptr<char[]>> textChunks_;
+    // Copies of long texts, each a block of its own, by where they start.
+    std::unordered_map<const char *, std::shared_ptr<const std::string>> longTexts_;
     char *chunkEnd_ = nullptr;
     std::size_t chunkRoom_ = 0;
     std::size_t copiedBytes_ = 0; // in the chunks, in use or not

@@ -296,19 +296,26 @@ OutlineTree::Node OutlineTree::ChildOf(Node parent, int row) const
 
 OutlineTree::Node OutlineTree::AppendChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text, line);
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text, {}, line);
+}
+
+OutlineTree::Node OutlineTree::AppendJoinedChild(Node parent, std::string_view text,
+                                                 std::string_view tail, int line)
+{
+    return InsertChild(parent, d_->SiblingsOf(parent).Count(), text, tail, line);
 }
 
 OutlineTree::Node OutlineTree::PrependChild(Node parent, std::string_view text, int line)
 {
-    return InsertChild(parent, 0, text, line);
+    return InsertChild(parent, 0, text, {}, line);
 }
 
-OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text, int line)
+OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_view text,
+                                           std::string_view tail, int line)
 {
     Impl &d = *d_;
     RequireRoomFor(d.count + 1, d.limit);
-    const size_t bytes = kNodeBytes + d.store->BytesToCopy(text);
+    const size_t bytes = kNodeBytes + d.store->BytesToCopy(text, tail);
     d.Charge(bytes);
     OutlineChildren &siblings = d.SiblingsOf(parent);
     const int rowNumber = static_cast<int>(row);
@@ -317,7 +324,7 @@ OutlineTree::Node OutlineTree::InsertChild(Node parent, size_t row, std::string_
     Node added = nullptr;
     try {
         added = d.store->NewNode();
-        d.store->SetText(added, text);
+        d.store->SetText(added, text, tail);
         added->parent_ = parent;
         added->level_ = parent ? parent->level_ + 1 : 0;
         added->line_ = line;
@@ -359,6 +366,11 @@ void OutlineTree::SetNodeText(Node node, std::string_view text)
     }
     if (d_->observer)
         d_->observer->NodeTextChanged(node);
+}
+
+std::shared_ptr<const std::string> OutlineTree::SharedTextOf(Node node) const
+{
+    return d_->store->SharedText(*node);
 }
 
 void OutlineTree::DeleteNode(Node node)

@@ -84,10 +84,16 @@ public:
     // (see HoldTextBlocks) is kept as a view of it; any other is copied.
     // line: the theme line the node comes from (see OutlineNode::Line).
     Node AppendChild(Node parent, std::string_view text, int line = 0);
+    // The same with text followed by tail, copied once into the tree's own storage: a long
+    // text is never joined first elsewhere.
+    Node AppendJoinedChild(Node parent, std::string_view text, std::string_view tail, int line);
     Node PrependChild(Node parent, std::string_view text, int line = 0);
     int NodeLevel(Node node) const { return node->Level(); }
     std::string_view NodeText(Node node) const { return node->Text(); }
     void SetNodeText(Node node, std::string_view text);
+    // The copy node's long text lies in, whole, for a list of names to keep viewing instead
+    // of copying it again; null for a short text or a view.
+    std::shared_ptr<const std::string> SharedTextOf(Node node) const;
     void DeleteNode(Node node);
     // Removes every child of node, with their descendants; node itself stays.
     void DeleteChildren(Node node);
@@ -134,7 +140,8 @@ public:
 
 private:
     struct Impl;
-    Node InsertChild(Node parent, size_t row, std::string_view text, int line);
+    Node InsertChild(Node parent, size_t row, std::string_view text, std::string_view tail,
+                     int line);
     // charged: what content's nodes were already charged to the budget.
     void ReplaceContent(std::unique_ptr<OutlineStorage> content, int count, size_t charged);
     // order == nullptr sorts with the compare handler.

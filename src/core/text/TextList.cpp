@@ -98,6 +98,7 @@ void TextList::Clear()
     lines_.clear();
     lines_.shrink_to_fit();
     blocks_.clear();
+    viewedTexts_.clear();
     chunks_.clear();
     if (account_)
         account_->Give(chunkBytes_);

@@ -54,6 +54,12 @@ public:
 
     // A view where line lies in a held block, a copy otherwise.
     void AddKept(std::string_view line);
+    // Adds a view of text, which lies in block: the list keeps block alive until Clear.
+    void AddViewOf(std::shared_ptr<const std::string> block, std::string_view text)
+    {
+        viewedTexts_.push_back(std::move(block));
+        AddView(text);
+    }
 
     // Keeps block alive until Clear, so that AddView can take lines of it.
     void HoldBlock(std::shared_ptr<const std::string> block)
@@ -81,6 +87,8 @@ private:
     MemoryAccount *account_ = nullptr;
     Views_t lines_;
     std::vector<std::shared_ptr<const std::string>> blocks_;
+    // Texts viewed by AddViewOf: kept alive, but not searched as blocks are.
+    std::vector<std::shared_ptr<const std::string>> viewedTexts_;
     // Storage of the added texts, in chunks that never move.
     std::vector<std::unique_ptr<char[]>> chunks_;
     size_t chunkBytes_ = 0; // what the chunks take together
