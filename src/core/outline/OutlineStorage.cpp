@@ -169,8 +169,11 @@ const char *OutlineStorage::CopyText(std::string_view text, std::string_view tai
     char *at = chunkEnd_;
     chunkEnd_ += size;
     chunkRoom_ -= size;
-    std::memcpy(at, text.data(), text.size());
-    std::memcpy(at + text.size(), tail.data(), tail.size());
+    // An empty view may have no bytes at all, and memcpy takes none from nowhere.
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    if (!tail.empty())
+        std::memcpy(at + text.size(), tail.data(), tail.size());
     return at;
 }
 
