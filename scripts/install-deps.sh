@@ -7,7 +7,7 @@ set -euo pipefail
 # menu entry, the metainfo and the man page; dpkg-dev gives the Debian package its Depends;
 # lintian checks the package; clang-format-14 is the formatter ./test checks the code against;
 # neovim is the text editor whose language client talks to the language server in its tests.
-packages=(cmake g++ make qt6-base-dev libbenchmark-dev clang-format-14
+packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libbenchmark-dev clang-format-14
   librsvg2-bin desktop-file-utils appstream mandoc dpkg-dev lintian neovim "$@")
 missing=()
 for p in "${packages[@]}"; do

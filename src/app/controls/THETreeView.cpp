@@ -32,7 +32,11 @@ bool IsFindKey(const QKeyEvent &event)
 } // namespace
 
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
-    : QTreeView(parent), model_(new OutlineModel(tree, this))
+    : QTreeView(parent), model_(new OutlineModel(tree, this)),
+      rowHint_(*this, [this](const QModelIndex &index) {
+          const vl::OutlineNode *node = model_->NodeOf(index);
+          return node != nullptr ? Tree().KnownPosition(node) : -1;
+      })
 {
     setModel(model_);
     setHeaderHidden(true);
@@ -105,6 +109,62 @@ void THETreeView::SelectNode(vl::OutlineNode *node)
     if (index.isValid())
         scrollTo(index);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void THETreeView::ExpandParentsOf(const QModelIndex &index)
+{
+    std::vector<QModelIndex> above;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        above.push_back(parent);
+    // Each expand measures the widest rows again for the column's width: once for all does.
+    bool expandedAny = false;
+    holdGeometries_ = true;
+    for (auto parent = above.rbegin(); parent != above.rend(); ++parent) {
+        if (isExpanded(*parent))
+            continue;
+        HintRow(*parent);
+        expand(*parent);
+        expandedAny = true;
+    }
+    holdGeometries_ = false;
+    if (expandedAny)
+        updateGeometries();
+}
+
+void THETreeView::updateGeometries()
+{
+    if (!holdGeometries_)
+        QTreeView::updateGeometries();
+}
+
+QRect THETreeView::visualRect(const QModelIndex &index) const
+{
+    HintRow(index);
+    return QTreeView::visualRect(index);
+}
+
+void THETreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    HintRow(index);
+    QTreeView::scrollTo(index, hint);
+}
+
+QRegion THETreeView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // Range by range, each looked up from its own first row.
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        HintRow(range.topLeft());
+        region += QTreeView::visualRegionForSelection(
+            QItemSelection(range.topLeft(), range.bottomRight()));
+    }
+    return region;
+}
+
+QModelIndex THETreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    HintRow(currentIndex());
+    return QTreeView::moveCursor(action, modifiers);
 }
 
 void THETreeView::SetDragOverHandler(DragOverHandler handler)

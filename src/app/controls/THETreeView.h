@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controls/ViewRowHint.h"
 #include "core/outline/OutlineTree.h"
 
 #include <QTreeView>
@@ -70,6 +71,15 @@ public:
     void BeginViewRestore() { scheduleDelayedItemsLayout(); }
     void EndViewRestore() { executeDelayedItemsLayout(); }
 
+    // Expands every collapsed parent of index, from the top down.
+    void ExpandParentsOf(const QModelIndex &index);
+    // Starts the view's next look-up of a row at index's (see ViewRowHint).
+    void HintRow(const QModelIndex &index) const { rowHint_.Before(index); }
+
+    // Each looks the row up where the hint puts it.
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Whether a node's text is being edited in place.
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
@@ -94,6 +104,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
 
 private:
     void ExpandToSafeDepth();
@@ -102,6 +115,8 @@ private:
     void PostScroll(QAbstractSlider::SliderAction action);
 
     OutlineModel *model_;
+    ViewRowHint rowHint_;
+    bool holdGeometries_ = false;
     QString printOutTitle_;
     TSortType sortType_ = stNone;
     DragOverHandler dragOverHandler_;

@@ -329,16 +329,8 @@ void TreeFinder::Show(vl::OutlineNode *match)
     const QModelIndex index = model.IndexOf(match);
     // The view lays out expanded levels by recursion: nothing deeper is ever expanded.
     tooDeep_ = match->Level() >= THETreeView::kMaxExpandedLevels;
-    if (!tooDeep_) {
-        std::vector<vl::OutlineNode *> above;
-        for (vl::OutlineNode *parent = match->Parent(); parent; parent = parent->Parent())
-            above.push_back(parent);
-        for (auto parent = above.rbegin(); parent != above.rend(); ++parent) {
-            const QModelIndex parentIndex = model.IndexOf(*parent);
-            if (!view_.isExpanded(parentIndex))
-                view_.expand(parentIndex);
-        }
-    }
+    if (!tooDeep_)
+        view_.ExpandParentsOf(index);
     view_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     if (tooDeep_)
         return;
