@@ -1,12 +1,18 @@
 #include "app/controls/OutlineModel.h"
 #include "app/controls/THETreeView.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QtTest>
+
+#include <QtWidgets/private/qtreeview_p.h>
 
 using vl::OutlineTree;
 
@@ -29,6 +35,11 @@ private slots:
     void menuKeysOpenTheMenu();
     void dragScrollsInEdgeBands_data();
     void dragScrollsInEdgeBands();
+    void rowHintStartsWhereTheViewFindsTheRow_data();
+    void rowHintStartsWhereTheViewFindsTheRow();
+    void parentsExpandedTogetherEndAsOneByOne();
+    void rememberedRowSizesFollowChanges_data();
+    void rememberedRowSizesFollowChanges();
 };
 
 namespace {
@@ -57,6 +68,23 @@ QStringList ChildTexts(const QAbstractItemModel &model, const QModelIndex &paren
     for (int row = 0; row < model.rowCount(parent); ++row)
         texts << model.index(row, 0, parent).data().toString();
     return texts;
+}
+
+// Root "Theme" with groups of three children each.
+void FillGroups(OutlineTree &tree, int groups)
+{
+    OutlineTree::Node root = tree.AppendChild(nullptr, "Theme");
+    for (int group = 0; group < groups; ++group) {
+        OutlineTree::Node parent = tree.AppendChild(root, "group " + std::to_string(group));
+        for (int child = 0; child < 3; ++child)
+            tree.AppendChild(parent,
+                             "child " + std::to_string(group) + "." + std::to_string(child));
+    }
+}
+
+QTreeViewPrivate &PrivateOf(QTreeView &view)
+{
+    return *static_cast<QTreeViewPrivate *>(QObjectPrivate::get(&view));
 }
 
 } // namespace
@@ -354,6 +382,161 @@ void TestTHETreeView::dragScrollsInEdgeBands()
     QCOMPARE(bar->value(), before); // queued, not at once
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), before + steps * bar->singleStep());
+}
+
+void TestTHETreeView::rowHintStartsWhereTheViewFindsTheRow_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("hinted");
+    // 1 + 300 * 4 nodes, every group expanded but the one named.
+    QTest::newRow("first row") << 0 << "" << true;
+    QTest::newRow("last row") << 1200 << "" << true;
+    QTest::newRow("row in the middle") << 601 << "" << true;
+    QTest::newRow("row after a collapsed group") << 1200 << "collapse 10" << true;
+    QTest::newRow("row under a collapsed group") << 43 << "collapse 10" << false;
+    QTest::newRow("rows waiting to be laid out") << 1200 << "pending" << false;
+    QTest::newRow("position not known after an insert") << 1200 << "insert" << false;
+}
+
+void TestTHETreeView::rowHintStartsWhereTheViewFindsTheRow()
+{
+    QFETCH(int, position);
+    QFETCH(QString, state);
+    QFETCH(bool, hinted);
+    OutlineTree tree;
+    FillGroups(tree, 300);
+    THETreeView view(tree);
+    view.ExpandAll();
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    tree.CompleteIndex([] { return false; });
+    OutlineTree::Node node = tree.NodeAt(position);
+    if (state == "collapse 10")
+        view.collapse(view.Model().IndexOf(tree.TopLevelNode(0)->Child(10)));
+    if (state == "insert")
+        tree.AppendChild(tree.NodeAt(1), "added");
+    const QModelIndex index = view.Model().IndexOf(node);
+    view.indexAt(QPoint(0, 0)); // lays out what is pending
+    if (state == "pending")
+        view.BeginViewRestore();
+
+    QTreeViewPrivate &d = PrivateOf(view);
+    constexpr int kElsewhere = 1;
+    d.lastViewedItem = kElsewhere;
+    view.HintRow(index);
+    const int start = d.lastViewedItem;
+    if (!hinted) {
+        QCOMPARE(start, kElsewhere);
+        return;
+    }
+    const int row = d.viewIndex(index);
+    QVERIFY(row >= 0);
+    QCOMPARE(start, row);
+    QCOMPARE(d.viewItems.at(start).index, index);
+}
+
+void TestTHETreeView::parentsExpandedTogetherEndAsOneByOne()
+{
+    // Two views of the same outline, all collapsed: one expands a deep node's parents at
+    // once, the other one by one. The column's width and the scroll bars must agree.
+    OutlineTree trees[2];
+    THETreeView *views[2];
+    std::unique_ptr<THETreeView> owned[2];
+    QModelIndex deep[2];
+    for (int i = 0; i < 2; ++i) {
+        OutlineTree::Node parent = trees[i].AppendChild(nullptr, "Theme");
+        for (int level = 0; level < 5; ++level) {
+            for (int sibling = 0; sibling < 20; ++sibling)
+                trees[i].AppendChild(parent, std::string(level * 8 + sibling, 'w'));
+            parent = trees[i].AppendChild(parent, "level " + std::to_string(level));
+        }
+        owned[i] = std::make_unique<THETreeView>(trees[i]);
+        views[i] = owned[i].get();
+        views[i]->resize(200, 150);
+        views[i]->show();
+        QVERIFY(QTest::qWaitForWindowExposed(views[i]));
+        deep[i] = views[i]->Model().IndexOf(parent);
+    }
+    views[0]->ExpandParentsOf(deep[0]);
+    std::vector<QModelIndex> above;
+    for (QModelIndex parent = deep[1].parent(); parent.isValid(); parent = parent.parent())
+        above.insert(above.begin(), parent);
+    for (const QModelIndex &parent : above)
+        views[1]->expand(parent);
+    // As a find shows the node.
+    for (int i = 0; i < 2; ++i)
+        views[i]->scrollTo(deep[i], QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+
+    QVERIFY(views[0]->isExpanded(deep[0].parent()));
+    QCOMPARE(views[0]->header()->sectionSize(0), views[1]->header()->sectionSize(0));
+    QVERIFY(views[0]->header()->sectionSize(0) > 200);
+    QCOMPARE(views[0]->verticalScrollBar()->maximum(), views[1]->verticalScrollBar()->maximum());
+    QCOMPARE(views[0]->horizontalScrollBar()->maximum(),
+             views[1]->horizontalScrollBar()->maximum());
+    QCOMPARE(views[0]->verticalScrollBar()->value(), views[1]->verticalScrollBar()->value());
+    QCOMPARE(views[0]->visualRect(deep[0]), views[1]->visualRect(deep[1]));
+}
+
+void TestTHETreeView::rememberedRowSizesFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("text made longer") << "longer";
+    QTest::newRow("long node deleted, short one added") << "replace";
+    QTest::newRow("font made larger") << "font";
+}
+
+void TestTHETreeView::rememberedRowSizesFollowChanges()
+{
+    // The column sized to its contents is measured from the rows' remembered sizes: after each
+    // change it must be as wide as in a view that never saw the rows before.
+    QFETCH(QString, change);
+    const std::string longText(60, 'w');
+    const auto build = [&](OutlineTree &tree, bool changed) {
+        OutlineTree::Node root = tree.AppendChild(nullptr, "Theme");
+        tree.AppendChild(root, "short");
+        if (change == "longer")
+            tree.AppendChild(root, changed ? longText : "mid");
+        else if (change == "replace")
+            tree.AppendChild(root, changed ? "tiny" : longText);
+        else
+            tree.AppendChild(root, longText);
+    };
+    QFont larger = QApplication::font();
+    larger.setPointSize(larger.pointSize() * 2);
+    const auto show = [&](THETreeView &view, bool changed) {
+        if (changed && change == "font")
+            view.setFont(larger);
+        view.ExpandAll();
+        view.resize(200, 150);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    };
+
+    OutlineTree tree;
+    build(tree, false);
+    THETreeView view(tree);
+    QVERIFY(show(view, false));
+    const int before = view.header()->sectionSize(0);
+    OutlineTree::Node root = tree.NodeAt(0);
+    if (change == "longer") {
+        tree.SetNodeText(root->Child(1), longText);
+    } else if (change == "replace") {
+        tree.DeleteNode(root->Child(1));
+        tree.AppendChild(root, "tiny");
+    } else {
+        view.setFont(larger);
+    }
+    QCoreApplication::processEvents();
+
+    OutlineTree fresh;
+    build(fresh, true);
+    THETreeView reference(fresh);
+    QVERIFY(show(reference, true));
+    QVERIFY(reference.header()->sectionSize(0) != before);
+    QCOMPARE(view.header()->sectionSize(0), reference.header()->sectionSize(0));
 }
 
 QTEST_MAIN(TestTHETreeView)

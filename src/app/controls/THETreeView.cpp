@@ -1,5 +1,6 @@
 #include "app/controls/THETreeView.h"
 
+#include "app/controls/CachedSizeDelegate.h"
 #include "app/controls/OutlineModel.h"
 
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -33,12 +35,15 @@ bool IsFindKey(const QKeyEvent &event)
 
 THETreeView::THETreeView(vl::OutlineTree &tree, QWidget *parent)
     : QTreeView(parent), model_(new OutlineModel(tree, this)),
+      sizes_(new CachedSizeDelegate(*model_, this)),
       rowHint_(*this, [this](const QModelIndex &index) {
           const vl::OutlineNode *node = model_->NodeOf(index);
           return node != nullptr ? Tree().KnownPosition(node) : -1;
       })
 {
     setModel(model_);
+    setItemDelegate(sizes_);
+    connect(this, &QAbstractItemView::iconSizeChanged, sizes_, &CachedSizeDelegate::Forget);
     setHeaderHidden(true);
     // Long annotated texts scroll sideways instead of being cut off.
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -116,18 +121,20 @@ void THETreeView::ExpandParentsOf(const QModelIndex &index)
     std::vector<QModelIndex> above;
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         above.push_back(parent);
-    // Each expand measures the widest rows again for the column's width: once for all does.
-    bool expandedAny = false;
+    // Each expand measures the widest rows again for the column's width. The first measure
+    // sets the scroll ranges; the second shows the scroll bars those call for and sets the
+    // ranges again in the room left; more change nothing.
+    int expanded = 0;
     holdGeometries_ = true;
     for (auto parent = above.rbegin(); parent != above.rend(); ++parent) {
         if (isExpanded(*parent))
             continue;
         HintRow(*parent);
         expand(*parent);
-        expandedAny = true;
+        ++expanded;
     }
     holdGeometries_ = false;
-    if (expandedAny)
+    for (int measure = 0; measure < std::min(expanded, 2); ++measure)
         updateGeometries();
 }
 
@@ -185,6 +192,14 @@ void THETreeView::EndCommand()
     if (expandWhenShown_ && !model_->IsHidden())
         ExpandToSafeDepth();
     expandWhenShown_ = false;
+}
+
+void THETreeView::changeEvent(QEvent *event)
+{
+    // The rows' sizes follow the font and the style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        sizes_->Forget();
+    QTreeView::changeEvent(event);
 }
 
 void THETreeView::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CachedSizeDelegate;
 class OutlineModel;
 
 // The outline tree control: a tree view over a core outline tree, editable in place, with
@@ -97,6 +98,7 @@ signals:
     void EditingEnded();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -115,6 +117,7 @@ private:
     void PostScroll(QAbstractSlider::SliderAction action);
 
     OutlineModel *model_;
+    CachedSizeDelegate *sizes_;
     ViewRowHint rowHint_;
     bool holdGeometries_ = false;
     QString printOutTitle_;
