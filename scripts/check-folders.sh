@@ -13,12 +13,13 @@ floor() {
     core/index) echo 3 ;;
     core/analysis) echo 4 ;;
     core/check | layout) echo 5 ;;
-    app/controls | app/desktop) echo 6 ;;
-    app/lsp/document) echo 7 ;;
-    app/lsp/protocol) echo 8 ;;
-    app/lsp) echo 9 ;;
-    app) echo 10 ;;
-    app/cli) echo 11 ;;
+    app/controls/tree) echo 6 ;;
+    app/controls | app/desktop) echo 7 ;;
+    app/lsp/document) echo 8 ;;
+    app/lsp/protocol) echo 9 ;;
+    app/lsp) echo 10 ;;
+    app) echo 11 ;;
+    app/cli) echo 12 ;;
     *) echo "" ;;
   esac
 }

@@ -4,8 +4,8 @@
 // scripts/screenshot.sh runs it offscreen on the bundled sample.
 
 #include "app/TForm1.h"
-#include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/controls/tree/THETreeView.h"
 #include "support/WindowControls.h"
 
 #include <QApplication>

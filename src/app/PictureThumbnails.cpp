@@ -1,8 +1,8 @@
 #include "app/PictureThumbnails.h"
 
 #include "app/PictureHints.h"
-#include "app/controls/OutlineModel.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/OutlineModel.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include "core/analysis/ImageEntry.h"
 #include "core/text/FileNameText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/OutlineViewState.h"
+#include "app/controls/tree/OutlineViewState.h"
 #include "app/desktop/AppSettings.h"
 #include "app/desktop/ThemeFileWatch.h"
 

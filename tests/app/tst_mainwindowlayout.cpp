@@ -10,7 +10,7 @@
 #include "support/WindowControls.h"
 
 #include "app/controls/FilterComboBox.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "app/ProblemsDialog.h"
 #include "app/TForm1.h"
-#include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/controls/tree/THETreeView.h"
 #include "app/desktop/TextEditor.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"

@@ -1,5 +1,5 @@
-#include "app/controls/OutlineModel.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/OutlineModel.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModelTester>

@@ -2,7 +2,7 @@
 #include "app/TForm1.h"
 #include "app/controls/DirectoryListBox.h"
 #include "app/controls/FileListBox.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/THETreeView.h"
 #include "support/DragAndDrop.h"
 #include "support/TestSupport.h"
 #include "support/ThemeSnippets.h"

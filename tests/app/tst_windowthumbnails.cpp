@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
-#include "app/controls/OutlineModel.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/OutlineModel.h"
+#include "app/controls/tree/THETreeView.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "support/WindowControls.h"

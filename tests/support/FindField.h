@@ -3,8 +3,8 @@
 // The find field of the window's trees, for the window's tests (header only: the core's tests
 // link no Qt Widgets).
 #include "app/controls/FindBar.h"
-#include "app/controls/THETreeView.h"
 #include "app/controls/TreeFinder.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include <QApplication>
 #include <QKeyEvent>

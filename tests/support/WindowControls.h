@@ -9,8 +9,8 @@
 #include "app/controls/FileListBox.h"
 #include "app/controls/FilterComboBox.h"
 #include "app/controls/HiddenTextList.h"
-#include "app/controls/THETreeView.h"
 #include "app/controls/TwoPanelStatusBar.h"
+#include "app/controls/tree/THETreeView.h"
 #include "layout/TLayoutPanel.h"
 
 #include <QLabel>

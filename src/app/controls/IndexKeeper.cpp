@@ -1,6 +1,6 @@
 #include "app/controls/IndexKeeper.h"
 
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "app/controls/TreeFinder.h"
 
 #include "app/controls/FindBar.h"
-#include "app/controls/OutlineModel.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/OutlineModel.h"
+#include "app/controls/tree/THETreeView.h"
 
 #include <QLabel>
 #include <QLineEdit>

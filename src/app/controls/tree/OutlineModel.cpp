@@ -1,4 +1,4 @@
-#include "app/controls/OutlineModel.h"
+#include "app/controls/tree/OutlineModel.h"
 
 #include "core/text/AnalysisErrors.h"
 #include "core/text/Windows1252.h"

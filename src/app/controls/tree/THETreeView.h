@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/ViewRowHint.h"
+#include "app/controls/tree/ViewRowHint.h"
 #include "core/outline/OutlineTree.h"
 
 #include <QTreeView>

@@ -1,7 +1,7 @@
-#include "app/controls/OutlineViewState.h"
+#include "app/controls/tree/OutlineViewState.h"
 
-#include "app/controls/OutlineModel.h"
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/OutlineModel.h"
+#include "app/controls/tree/THETreeView.h"
 #include "core/analysis/ImageFileLists.h"
 
 #include <QScrollBar>

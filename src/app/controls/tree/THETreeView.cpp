@@ -1,7 +1,7 @@
-#include "app/controls/THETreeView.h"
+#include "app/controls/tree/THETreeView.h"
 
-#include "app/controls/CachedSizeDelegate.h"
-#include "app/controls/OutlineModel.h"
+#include "app/controls/tree/CachedSizeDelegate.h"
+#include "app/controls/tree/OutlineModel.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/controls/CachedSizeDelegate.h"
+#include "app/controls/tree/CachedSizeDelegate.h"
 
 #include <QAbstractItemModel>
 

@@ -1,4 +1,4 @@
-#include "app/controls/ViewRowHint.h"
+#include "app/controls/tree/ViewRowHint.h"
 
 // The view's private part names these without including them.
 #include <QAbstractItemDelegate>
