@@ -13,10 +13,13 @@ quick=${3:-}
 
 reload_objects=100000
 find_objects=1000000
+# Objects whose right-hand tree (objects and their image entries) holds about 1,000,000 nodes.
+right_find_objects=400000
 thumbnail_entries=10000
 if [ "$quick" = --quick ]; then
   reload_objects=2000
   find_objects=2000
+  right_find_objects=800
   thumbnail_entries=500
 fi
 
@@ -71,6 +74,33 @@ rm -f "$theme"
 # the current node first holding the whole needle ("Not found" when none does), the end of the
 # count, the longest the tree went without a repaint, and the same from the match on, while
 # the rest is counted.
+find_cases() {
+  local theme=$1 left_last=$2 right_last=$3
+  shift 3
+  local cases=("$@") entry tree name needle options platform line match counted gap count_gap label
+  for entry in "${cases[@]}"; do
+    entry=${entry//@left@/$left_last}
+    entry=${entry//@right@/$right_last}
+    IFS='|' read -r tree name needle options <<<"$entry"
+    for platform in "${platforms[@]}"; do
+      # shellcheck disable=SC2086 # the options are words
+      line=$(window "$platform" --find "$needle" $options "$theme")
+      if [ "$line" = failed ]; then
+        printf '%-6s %-22s %10s failed\n' "$tree" "$name" "$platform"
+        continue
+      fi
+      read -r match _ _ _ counted _ gap _ count_gap _ <<<"$line"
+      label=$(echo "$line" | sed -n 's/.* label //p')
+      printf '%-6s %-22s %10s %8.3f %8.3f %8.3f %9.3f  %s\n' "$tree" "$name" "$platform" \
+        "$match" "${counted:-0}" "${gap:-0}" "${count_gap:-0}" "${label:-failed}"
+    done
+  done
+}
+find_header() {
+  printf '%-6s %-22s %10s %8s %8s %8s %9s  %s\n' tree case platform "match" counted gap \
+    "count gap" label
+}
+
 theme=$work/find.INI
 "$bin/vlgentheme" "$theme" --objects "$find_objects" --depth 8 --seed "$find_objects"
 left_last=$(last_node 1 "$theme")
@@ -78,27 +108,24 @@ right_last=$(last_node NF --properties "$theme")
 printf '\nFind in the outline of %s objects (s from the first key; targets on the left:' \
   "$find_objects"
 printf ' match within 0.1 s, gap at most 0.05 s):\n'
-printf '%-6s %-22s %10s %8s %8s %8s %9s  %s\n' tree case platform "match" counted gap \
-  "count gap" label
-cases=("left|once, at the end|$left_last|" "left|once, round the end|$left_last|--wrap"
-  "left|in every node|o|" "left|nowhere|zqxzqx|"
-  "right|once, at the end|$right_last|--right" "right|once, round the end|$right_last|--right --wrap"
-  "right|in every node|o|--right" "right|nowhere|zqxzqx|--right")
-for entry in "${cases[@]}"; do
-  IFS='|' read -r tree name needle options <<<"$entry"
-  for platform in "${platforms[@]}"; do
-    # shellcheck disable=SC2086 # the options are words
-    line=$(window "$platform" --find "$needle" $options "$theme")
-    if [ "$line" = failed ]; then
-      printf '%-6s %-22s %10s failed\n' "$tree" "$name" "$platform"
-      continue
-    fi
-    read -r match _ _ _ counted _ gap _ count_gap _ <<<"$line"
-    label=$(echo "$line" | sed -n 's/.* label //p')
-    printf '%-6s %-22s %10s %8.3f %8.3f %8.3f %9.3f  %s\n' "$tree" "$name" "$platform" \
-      "$match" "${counted:-0}" "${gap:-0}" "${count_gap:-0}" "${label:-failed}"
-  done
-done
+find_header
+find_cases "$theme" "$left_last" "$right_last" \
+  "left|once, at the end|@left@|" "left|once, round the end|@left@|--wrap" \
+  "left|in every node|o|" "left|nowhere|zqxzqx|" \
+  "right|once, at the end|@right@|--right" "right|once, round the end|@right@|--right --wrap" \
+  "right|in every node|o|--right" "right|nowhere|zqxzqx|--right"
+rm -f "$theme"
+
+# The right-hand tree at the left one's size: objects with their image entries.
+"$bin/vlgentheme" "$theme" --objects "$right_find_objects" --depth 8 --seed "$right_find_objects"
+right_nodes=$("$bin/vlanalyse" --batch --properties "$theme" | wc -l)
+right_last=$(last_node NF --properties "$theme")
+printf '\nFind in the right-hand tree of %s objects, %s nodes (targets as above):\n' \
+  "$right_find_objects" "$right_nodes"
+find_header
+find_cases "$theme" "" "$right_last" \
+  "right|once, at the end|@right@|--right" "right|once, round the end|@right@|--right --wrap" \
+  "right|in every node|o|--right" "right|nowhere|zqxzqx|--right"
 rm -f "$theme"
 
 printf '\nThumbnails: scrolling a right-hand tree of %s image entries a page every 16 ms:\n' \
