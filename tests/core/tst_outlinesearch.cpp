@@ -68,6 +68,8 @@ private slots:
     void indexWalksFollowTheNodeWalks();
     void gatheredMatchesAgreeWithTheWalk_data();
     void gatheredMatchesAgreeWithTheWalk();
+    void matchesGatheredOnTwoThreadsAgreeWithTheCount_data();
+    void matchesGatheredOnTwoThreadsAgreeWithTheCount();
 };
 
 // Checked against Qt's own letter tables: every byte whose character has a small letter with
@@ -417,6 +419,64 @@ void TestOutlineSearch::gatheredMatchesAgreeWithTheWalk()
         QCOMPARE(matches.RankOf(from),
                  place == counted.end() ? 0 : int(place - counted.begin()) + 1);
     }
+}
+
+void TestOutlineSearch::matchesGatheredOnTwoThreadsAgreeWithTheCount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pauseEvery"); // the deadline says "up" at every so many questions
+    QTest::addColumn<int>("longEvery");  // nodes between texts of two pieces (the first half
+                                         // way), or 0
+    QTest::newRow("one slice, many matches") << "7" << 0 << 0;
+    QTest::newRow("one slice, few matches") << "1234" << 0 << 0;
+    QTest::newRow("paused at every question") << "7" << 1 << 0;
+    QTest::newRow("paused every fifth question") << "3" << 5 << 0;
+    QTest::newRow("a long text in a late block") << "needle" << 0 << 200000;
+    QTest::newRow("long texts in every block") << "needle" << 0 << 4000;
+    QTest::newRow("long texts in every block, paused") << "needle" << 3 << 4000;
+    QTest::newRow("found nowhere") << "zz" << 0 << 0;
+}
+
+// Enough nodes for the second thread to read blocks beside the caller's: the same matches as
+// the count that walks the outline alone, however the slices fall.
+void TestOutlineSearch::matchesGatheredOnTwoThreadsAgreeWithTheCount()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, pauseEvery);
+    QFETCH(int, longEvery);
+    OutlineTree tree;
+    FillRandomly(tree, 5, 120000, 50);
+    QVERIFY(tree.StoredBlockCount() >= 32);
+    for (int position = longEvery / 2; longEvery > 0 && position < tree.NodeCount();
+         position += longEvery)
+        tree.SetNodeText(tree.NodeAt(position),
+                         std::string(FoldedNeedle::kPieceBytes, 'x') + "needle");
+    const FoldedNeedle needle(typed);
+
+    OutlineMatches matches(tree, needle);
+    int asked = 0;
+    int runs = 0;
+    while (!matches.Run([&] { return pauseEvery > 0 && ++asked % pauseEvery == 0; }))
+        QVERIFY(++runs < 1'000'000);
+    QCOMPARE(runs > 0, pauseEvery > 0);
+
+    std::vector<int> counted;
+    OutlineSearch count = OutlineSearch::Counting(tree, needle);
+    while (count.Run([] { return false; }) == OutlineSearch::Outcome::Found)
+        counted.push_back(tree.KnownPosition(count.Match()));
+    QCOMPARE(matches.Count(), int(counted.size()));
+    std::vector<int> gathered;
+    for (int from = -1;;) {
+        const OutlineMatches::Pick pick =
+            matches.Nearest(from, OutlineSearch::Direction::Forward, false);
+        if (pick.position < 0 || pick.wrapped)
+            break;
+        gathered.push_back(pick.position);
+        from = pick.position;
+    }
+    QCOMPARE(gathered, counted);
+    if (!counted.empty())
+        QCOMPARE(matches.RankOf(counted.back()), int(counted.size()));
 }
 
 QTEST_APPLESS_MAIN(TestOutlineSearch)

@@ -1,6 +1,12 @@
 #include "core/outline/OutlineMatches.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vl {
@@ -13,6 +19,8 @@ constexpr int kWordBits = 64;
 // Texts asked of memory this many nodes ahead of the one read: the nodes lie in sequence,
 // their texts do not, and waiting for each text in turn is most of a pass.
 constexpr std::size_t kFetchAhead = 64;
+// New blocks left (of up to 4096 nodes) for a second thread to be worth its start.
+constexpr std::size_t kBlocksForTwoThreads = 16;
 
 } // namespace
 
@@ -38,41 +46,124 @@ bool OutlineMatches::Run(const std::function<bool()> &timeUp)
 
 bool OutlineMatches::ReadNodes(const std::function<bool()> &timeUp)
 {
+    const Reader reader{bits_, count_, timeUp, true};
+    while (true) {
+        while (!begun_.empty()) {
+            if (!ReadBlock(begun_.back(), reader))
+                return false;
+            begun_.pop_back();
+        }
+        const std::size_t blocks = tree_->StoredBlockCount();
+        if (blocks - nextBlock_ >= kBlocksForTwoThreads) {
+            if (ReadTogether(timeUp))
+                return true;
+            // Else the time is up, or the other thread left a long text to this one.
+            if (timeUp())
+                return false;
+            continue;
+        }
+        while (nextBlock_ < blocks) {
+            Place place{nextBlock_++, 0, 0};
+            if (!ReadBlock(place, reader)) {
+                begun_.push_back(place);
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
+bool OutlineMatches::ReadTogether(const std::function<bool()> &timeUp)
+{
+    const std::size_t blocks = tree_->StoredBlockCount();
+    // Both threads take the next block not taken; the other thread's matches are kept apart
+    // and added once it has ended, so that nothing is written by both.
+    std::atomic<std::size_t> next{nextBlock_};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> otherEnded{false};
+    std::vector<std::uint64_t> otherBits(bits_.size(), 0);
+    int otherCount = 0;
+    std::optional<Place> otherStopped;
+    const std::function<bool()> stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
+    const auto readBlocks = [this, &next, blocks](const Reader &reader) -> std::optional<Place> {
+        for (std::size_t block; (block = next.fetch_add(1)) < blocks;) {
+            Place place{block, 0, 0};
+            if (!ReadBlock(place, reader))
+                return place;
+            if (reader.timeUp())
+                return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    std::thread other;
+    try {
+        other = std::thread([&] {
+            otherStopped = readBlocks(Reader{otherBits, otherCount, stopped, false});
+            otherEnded.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error &) {
+        // No second thread to be had: the caller's reads every block.
+        otherEnded = true;
+    }
+    const std::optional<Place> ownStopped = readBlocks(Reader{bits_, count_, timeUp, true});
+    // The other thread finishes its block unless the time is up meanwhile.
+    while (!otherEnded.load(std::memory_order_acquire) && !stop.load()) {
+        if (ownStopped || timeUp())
+            stop = true;
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (other.joinable())
+        other.join();
+    for (std::size_t word = 0; word < bits_.size(); ++word)
+        bits_[word] |= otherBits[word];
+    count_ += otherCount;
+    nextBlock_ = std::min(next.load(), blocks);
+    if (ownStopped)
+        begun_.push_back(*ownStopped);
+    if (otherStopped)
+        begun_.push_back(*otherStopped);
+    return begun_.empty() && nextBlock_ == blocks;
+}
+
+bool OutlineMatches::ReadBlock(Place &place, const Reader &reader) const
+{
+    const auto [nodes, used] = tree_->StoredBlock(place.block);
     int sinceCheck = 0;
-    for (; block_ < tree_->StoredBlockCount(); ++block_, slot_ = 0) {
-        const auto [nodes, used] = tree_->StoredBlock(block_);
-        while (slot_ < used) {
-            if (slot_ + kFetchAhead < used)
-                __builtin_prefetch(nodes[slot_ + kFetchAhead].Text().data());
-            const OutlineNode &node = nodes[slot_];
-            const FoldedNeedle::Step step = needle_.Search(node.Text(), offset_);
-            if (step == FoldedNeedle::Step::More) {
-                if (timeUp())
-                    return false;
-                continue;
-            }
-            ++slot_;
-            if (step == FoldedNeedle::Step::Found)
-                Add(node);
-            if (++sinceCheck >= kNodesBetweenChecks) {
-                sinceCheck = 0;
-                if (timeUp())
-                    return false;
-            }
+    while (place.slot < used) {
+        if (place.slot + kFetchAhead < used)
+            __builtin_prefetch(nodes[place.slot + kFetchAhead].Text().data());
+        const OutlineNode &node = nodes[place.slot];
+        if (!reader.takesLongTexts && node.Text().size() > FoldedNeedle::kPieceBytes)
+            return false;
+        const FoldedNeedle::Step step = needle_.Search(node.Text(), place.offset);
+        if (step == FoldedNeedle::Step::More) {
+            if (reader.timeUp())
+                return false;
+            continue;
+        }
+        ++place.slot;
+        if (step == FoldedNeedle::Step::Found)
+            Add(node, reader.bits, reader.count);
+        if (++sinceCheck >= kNodesBetweenChecks) {
+            sinceCheck = 0;
+            if (place.slot < used && reader.timeUp())
+                return false;
         }
     }
     return true;
 }
 
-void OutlineMatches::Add(const OutlineNode &node)
+void OutlineMatches::Add(const OutlineNode &node, std::vector<std::uint64_t> &bits,
+                         int &count) const
 {
     // A free node has no position.
     const int position = tree_->KnownPosition(&node);
     if (position < 0)
         return;
-    bits_[static_cast<std::size_t>(position / kWordBits)] |= std::uint64_t{1}
-                                                             << (position % kWordBits);
-    ++count_;
+    bits[static_cast<std::size_t>(position / kWordBits)] |= std::uint64_t{1}
+                                                            << (position % kWordBits);
+    ++count;
 }
 
 int OutlineMatches::FirstFrom(int from) const
